@@ -1,0 +1,117 @@
+// A stream held in memory in blocks taken from a memory budget.
+#include "kit/core/memory_stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace kit {
+
+MemoryStream::MemoryStream(std::size_t blockSize, MemoryBudget* budget)
+    : blockSize_(blockSize == 0 ? 8192 : blockSize),
+      budget_(budget != nullptr ? budget : &TheMemoryBudget()) {}
+
+MemoryStream::MemoryStream(std::span<const std::uint8_t> data, MemoryBudget* budget)
+    : MemoryStream(8192, budget) {
+    Write(data.data(), data.size());
+    position_ = 0;
+}
+
+MemoryStream::~MemoryStream() {
+    budget_->Release(blocks_.size() * blockSize_);
+}
+
+void MemoryStream::Seek(std::int64_t position) {
+    if (Status != StreamOk) return;
+    if (position < 0) {
+        Error(StreamError, 87);
+        return;
+    }
+    position_ = position;
+}
+
+void MemoryStream::Truncate() {
+    if (Status != StreamOk) return;
+    size_ = std::min(size_, position_);
+    std::size_t keep = static_cast<std::size_t>((size_ + blockSize_ - 1) / blockSize_);
+    if (keep < blocks_.size()) {
+        budget_->Release((blocks_.size() - keep) * blockSize_);
+        blocks_.resize(keep);
+    }
+    // Bytes after the end in the last block must read as zeros if the stream grows again.
+    if (!blocks_.empty() && size_ % blockSize_ != 0) {
+        std::size_t used = static_cast<std::size_t>(size_ % blockSize_);
+        std::memset(blocks_.back().get() + used, 0, blockSize_ - used);
+    }
+}
+
+std::vector<std::uint8_t> MemoryStream::Bytes() const {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(size_));
+    for (std::size_t done = 0; done < out.size();) {
+        std::size_t chunk = std::min(blockSize_, out.size() - done);
+        std::memcpy(out.data() + done, blocks_[done / blockSize_].get(), chunk);
+        done += chunk;
+    }
+    return out;
+}
+
+bool MemoryStream::Grow(std::uint64_t end) {
+    constexpr std::uint64_t MaxBytes = std::uint64_t(1) << 40;
+    if (end > MaxBytes) return false;
+    std::uint64_t needed = (end + blockSize_ - 1) / blockSize_;
+    if (blocks_.size() >= needed) return true;
+    std::uint64_t extra = (needed - blocks_.size()) * blockSize_;
+    if (!budget_->Reserve(extra)) return false;
+    while (blocks_.size() < needed) {
+        std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[blockSize_]());
+        if (!block) {
+            budget_->Release((needed - blocks_.size()) * blockSize_);
+            return false;
+        }
+        blocks_.push_back(std::move(block));
+    }
+    return true;
+}
+
+std::size_t MemoryStream::DoRead(void* buffer, std::size_t count) {
+    if (position_ >= size_) return 0;
+    std::size_t available = static_cast<std::size_t>(size_ - position_);
+    std::size_t total = std::min(count, available);
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    for (std::size_t done = 0; done < total;) {
+        std::uint64_t at = static_cast<std::uint64_t>(position_) + done;
+        std::size_t offset = static_cast<std::size_t>(at % blockSize_);
+        std::size_t chunk = std::min(blockSize_ - offset, total - done);
+        std::memcpy(out + done, blocks_[at / blockSize_].get() + offset, chunk);
+        done += chunk;
+    }
+    position_ += static_cast<std::int64_t>(total);
+    return total;
+}
+
+std::size_t MemoryStream::DoWrite(const void* buffer, std::size_t count) {
+    std::uint64_t end = static_cast<std::uint64_t>(position_) + count;
+    std::size_t total = count;
+    if (!Grow(end)) {
+        // Write what fits in the blocks already held, then fail with the memory error.
+        std::uint64_t held = blocks_.size() * blockSize_;
+        total = held > static_cast<std::uint64_t>(position_)
+                    ? static_cast<std::size_t>(std::min<std::uint64_t>(
+                          count, held - static_cast<std::uint64_t>(position_)))
+                    : 0;
+        Error(StreamWriteError, 8);
+    }
+    const auto* in = static_cast<const std::uint8_t*>(buffer);
+    for (std::size_t done = 0; done < total;) {
+        std::uint64_t at = static_cast<std::uint64_t>(position_) + done;
+        std::size_t offset = static_cast<std::size_t>(at % blockSize_);
+        std::size_t chunk = std::min(blockSize_ - offset, total - done);
+        std::memcpy(blocks_[at / blockSize_].get() + offset, in + done, chunk);
+        done += chunk;
+    }
+    position_ += static_cast<std::int64_t>(total);
+    size_ = std::max(size_, position_);
+    return total;
+}
+
+} // namespace kit

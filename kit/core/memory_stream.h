@@ -1,0 +1,48 @@
+// A stream held in memory in fixed-size blocks taken from a memory budget. A write that
+// cannot get a block fails with StreamWriteError; Truncate gives back the blocks past the end.
+#pragma once
+
+#include "kit/core/memory_budget.h"
+#include "kit/core/stream.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace kit {
+
+class MemoryStream : public Stream {
+public:
+    explicit MemoryStream(std::size_t blockSize = 8192, MemoryBudget* budget = nullptr);
+    // A stream holding a copy of data, positioned at its start.
+    explicit MemoryStream(std::span<const std::uint8_t> data, MemoryBudget* budget = nullptr);
+    ~MemoryStream() override;
+
+    std::int64_t GetPos() override { return position_; }
+    // Any position from 0 on; a gap past the end reads as zeros once something is written
+    // after it. A negative position is StreamError.
+    void Seek(std::int64_t position) override;
+    std::int64_t GetSize() override { return size_; }
+    void Truncate() override;
+
+    std::size_t BlockSize() const { return blockSize_; }
+    std::size_t BlockCount() const { return blocks_.size(); }
+    // A copy of the bytes held.
+    std::vector<std::uint8_t> Bytes() const;
+
+protected:
+    std::size_t DoRead(void* buffer, std::size_t count) override;
+    std::size_t DoWrite(const void* buffer, std::size_t count) override;
+
+private:
+    bool Grow(std::uint64_t end);
+
+    std::size_t blockSize_;
+    MemoryBudget* budget_;
+    std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+    std::int64_t position_ = 0;
+    std::int64_t size_ = 0;
+};
+
+} // namespace kit

@@ -1,0 +1,389 @@
+// Files on host drives: open and create with DOS access and sharing modes, handles that report
+// DOS errors, stamping and attributes applied at close, temporary files made exclusively.
+#include "platform/dos/dos_services.h"
+#include "platform/dos/host_state.h"
+#include "platform/dos/packed_time.h"
+#include "platform/dos/wildcard.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <random>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace platform::dos {
+
+namespace {
+
+class HostFileHandle : public FileHandle {
+public:
+    HostFileHandle(HostState* s, int fd, std::string path) : state_(s), fd_(fd), path_(path) {
+        if (state_)
+            ++state_->openHandles;
+    }
+    ~HostFileHandle() override { Close(); }
+
+    Err Read(void* buffer, std::size_t count, std::size_t& done) override {
+        done = 0;
+        auto* p = static_cast<char*>(buffer);
+        while (done < count) {
+            ssize_t n = ::read(fd_, p + done, count - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return ErrorFromErrno(errno, ErrContext::Read);
+            if (n == 0)
+                break;
+            done += std::size_t(n);
+        }
+        return ErrCode::Ok;
+    }
+
+    Err Write(const void* buffer, std::size_t count, std::size_t& done) override {
+        done = 0;
+        if (!writable_)
+            return ErrCode::AccessDenied;
+        wrote_ = true;
+        if (count == 0) {
+            off_t pos = ::lseek(fd_, 0, SEEK_CUR);
+            if (pos < 0 || ::ftruncate(fd_, pos) != 0)
+                return ErrorFromErrno(errno, ErrContext::Write);
+            return ErrCode::Ok;
+        }
+        auto* p = static_cast<const char*>(buffer);
+        while (done < count) {
+            ssize_t n = ::write(fd_, p + done, count - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return ErrorFromErrno(errno, ErrContext::Write);
+            if (n == 0)
+                return ErrCode::DiskFull; // no progress
+            done += std::size_t(n);
+        }
+        return ErrCode::Ok;
+    }
+
+    Err Seek(std::int64_t offset, Whence from, std::uint64_t& position) override {
+        int w = from == Whence::Begin ? SEEK_SET : from == Whence::Current ? SEEK_CUR : SEEK_END;
+        off_t base = 0;
+        if (w != SEEK_SET) {
+            struct stat st {};
+            if (w == SEEK_CUR)
+                base = ::lseek(fd_, 0, SEEK_CUR);
+            else if (::fstat(fd_, &st) == 0)
+                base = st.st_size;
+        }
+        if (base + offset < 0)
+            return ErrCode::InvalidParameter;
+        off_t r = ::lseek(fd_, base + offset, SEEK_SET);
+        if (r < 0)
+            return ErrorFromErrno(errno);
+        position = std::uint64_t(r);
+        return ErrCode::Ok;
+    }
+
+    Err Size(std::uint64_t& size) override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0)
+            return ErrorFromErrno(errno);
+        size = std::uint64_t(st.st_size);
+        return ErrCode::Ok;
+    }
+
+    Err SetSize(std::uint64_t size) override {
+        if (!writable_)
+            return ErrCode::AccessDenied;
+        wrote_ = true;
+        int r;
+        do
+            r = ::ftruncate(fd_, off_t(size));
+        while (r != 0 && errno == EINTR);
+        return r == 0 ? ErrCode::Ok : ErrorFromErrno(errno, ErrContext::Write);
+    }
+
+    Err GetTime(std::uint32_t& packed) override {
+        if (pendingTime_) {
+            packed = *pendingTime_;
+            return ErrCode::Ok;
+        }
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0)
+            return ErrorFromErrno(errno);
+        packed = PackTime(st.st_mtime);
+        return ErrCode::Ok;
+    }
+
+    Err SetTime(std::uint32_t packed) override {
+        std::time_t t;
+        if (!UnpackTime(packed, t))
+            return ErrCode::InvalidParameter;
+        pendingTime_ = packed;
+        return ErrCode::Ok;
+    }
+
+    Err Commit() override {
+        return ::fdatasync(fd_) == 0 ? ErrCode::Ok : ErrorFromErrno(errno, ErrContext::Write);
+    }
+
+    Err Close() override {
+        if (fd_ < 0)
+            return ErrCode::InvalidHandle;
+        Err result = ErrCode::Ok;
+        struct stat st {};
+        bool haveStat = ::fstat(fd_, &st) == 0;
+        if (state_ && drive_ && haveStat && wrote_) {
+            // A handle that wrote sets the archive bit.
+            std::string self = "/proc/self/fd/" + std::to_string(fd_);
+            auto stored = state_->StoredBits(*drive_, -1, self, st);
+            if (stored && !(*stored & Attr::Archive))
+                state_->StoreBits(*drive_, -1, self, st, *stored | Attr::Archive);
+        }
+        if (pendingTime_) {
+            std::time_t t = 0;
+            UnpackTime(*pendingTime_, t);
+            struct timespec times[2];
+            times[0].tv_nsec = UTIME_OMIT;
+            times[0].tv_sec = 0;
+            times[1].tv_sec = t;
+            times[1].tv_nsec = 0;
+            if (::futimens(fd_, times) != 0)
+                result = ErrorFromErrno(errno, ErrContext::Write);
+        }
+        if (readOnlyAtClose_ && haveStat)
+            ::fchmod(fd_, st.st_mode & 07777 & ~mode_t(0222));
+        if (::close(fd_) != 0 && result == ErrCode::Ok) {
+            int e = errno;
+            if (e != EINTR)
+                result = ErrorFromErrno(e, ErrContext::Write);
+        }
+        fd_ = -1;
+        if (state_) {
+            if (ticket_)
+                state_->shares.Remove(ticket_);
+            --state_->openHandles;
+        }
+        return result;
+    }
+
+    std::string Path() const override { return path_; }
+
+    HostState* state_;
+    DriveRecord* drive_ = nullptr;
+    int fd_;
+    std::string path_;
+    unsigned ticket_ = 0;
+    bool writable_ = false;
+    bool wrote_ = false;
+    bool readOnlyAtClose_ = false;
+    std::optional<std::uint32_t> pendingTime_;
+};
+
+unsigned AccessBits(unsigned access) { return access == 0 ? 1 : access == 1 ? 2 : 3; }
+
+} // namespace
+
+Err DosServices::Open(P path, std::uint8_t mode, Create how, std::uint8_t attr, File& file) {
+    file.Close();
+    HostState& s = *state_;
+    unsigned access = mode & 7, share = (mode >> 4) & 7;
+    if (access > 2 || share > 4)
+        return ErrCode::InvalidAccessCode;
+    bool creating = how != Create::OpenExisting;
+    if (creating)
+        access = 2; // a created file is open for reading and writing
+    Resolved r;
+    Err e = s.Resolve(path, {}, false, r);
+    if (e != ErrCode::Ok && e != ErrCode::FileNotFound)
+        return e;
+    DriveRecord& d = *r.drive;
+    bool writing = access != 0 || how == Create::CreateOrTruncate;
+    if (d.spec.readOnly && (writing || creating))
+        return ErrCode::WriteProtected;
+    if (r.isRoot)
+        return ErrCode::AccessDenied;
+    std::string name = r.LastName();
+    int flags = (access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR) | O_CLOEXEC |
+                O_NOCTTY | O_NONBLOCK;
+    int fd = -1;
+    bool made = false;
+    struct stat st {};
+    if (!r.lastExists) {
+        if (!creating)
+            return r.ambiguous ? ErrCode::FileNotFound : ErrCode::FileNotFound;
+        if (r.ambiguous)
+            return ErrCode::AccessDenied; // never make a third twin
+        fd = ::openat(r.parent.Get(), name.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW,
+                      0666);
+        if (fd < 0) {
+            if (errno == EEXIST && how == Create::CreateNew)
+                return ErrCode::FileExists;
+            return ErrorFromErrno(errno, ErrContext::Create);
+        }
+        made = true;
+    } else {
+        if (how == Create::CreateNew)
+            return ErrCode::FileExists;
+        st = r.st;
+        if (S_ISLNK(st.st_mode)) {
+            if (!s.FollowLink(d, r.RelPath(), st))
+                return ErrCode::AccessDenied;
+            struct open_how oh {};
+            oh.flags = std::uint64_t(flags);
+            oh.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+            std::string rel = r.RelPath();
+            long lfd = ::syscall(SYS_openat2, d.root.Get(), rel.c_str(), &oh, sizeof oh);
+            if (lfd < 0)
+                return ErrCode::AccessDenied;
+            fd = int(lfd);
+        } else {
+            if (!S_ISREG(st.st_mode))
+                return ErrCode::AccessDenied; // directories and special files
+            if (writing && !(st.st_mode & S_IWUSR))
+                return ErrCode::AccessDenied; // read-only, whoever we are
+            fd = ::openat(r.parent.Get(), name.c_str(), flags | O_NOFOLLOW);
+            if (fd < 0)
+                return ErrorFromErrno(errno, ErrContext::Other);
+        }
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ErrCode::AccessDenied;
+    }
+    if (writing && !made && !(st.st_mode & S_IWUSR)) {
+        ::close(fd);
+        return ErrCode::AccessDenied;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    HostId id = IdOf(st);
+    if (!s.shares.Allows(id, AccessBits(access), share)) {
+        ::close(fd);
+        if (made)
+            ::unlinkat(r.parent.Get(), name.c_str(), 0);
+        return ErrCode::SharingViolation;
+    }
+    if (how == Create::CreateOrTruncate && !made && ::ftruncate(fd, 0) != 0) {
+        Err te = ErrorFromErrno(errno, ErrContext::Write);
+        ::close(fd);
+        return te;
+    }
+    auto h = std::make_unique<HostFileHandle>(&s, fd, r.DosPath());
+    h->drive_ = &d;
+    h->writable_ = access != 0;
+    h->ticket_ = s.shares.Add(id, AccessBits(access), share);
+    if (made) {
+        s.index.Added(r.parentId, name);
+        std::uint8_t bits = attr & (Attr::Hidden | Attr::System);
+        if (bits)
+            s.StoreBits(d, r.parent.Get(), name, st, bits | Attr::Archive);
+        h->readOnlyAtClose_ = (attr & Attr::ReadOnly) != 0;
+    }
+    file = File(std::move(h));
+    return ErrCode::Ok;
+}
+
+Err DosServices::CreateTemp(P dir, P prefix, File& file, std::string& path, std::uint8_t attr) {
+    file.Close();
+    HostState& s = *state_;
+    Resolved r;
+    Err e = s.Resolve(dir, {}, false, r);
+    if (e == ErrCode::FileNotFound)
+        return ErrCode::PathNotFound;
+    if (e != ErrCode::Ok)
+        return e;
+    if (!S_ISDIR(r.st.st_mode))
+        return ErrCode::PathNotFound;
+    if (r.drive->spec.readOnly)
+        return ErrCode::WriteProtected;
+    Fd dirFd;
+    if (r.isRoot)
+        dirFd = std::move(r.parent);
+    else
+        dirFd.Reset(::openat(r.parent.Get(), r.LastName().c_str(),
+                             O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+    if (!dirFd.Valid())
+        return ErrorFromErrno(errno, ErrContext::Directory);
+    bool hex = prefix.size() <= 4;
+    unsigned digits = hex ? unsigned(8 - prefix.size()) : (prefix.size() < 8 ? 3u : 1u);
+    if (hex && digits > 4)
+        digits = 4;
+    unsigned count = 1;
+    for (unsigned i = 0; i < digits; ++i)
+        count *= hex ? 16 : 10;
+    std::random_device rd;
+    unsigned start = unsigned(rd()) % count;
+    mode_t perm = hex ? 0666 : 0600; // a commit temporary becomes the final file
+    for (unsigned i = 0; i < count; ++i) {
+        unsigned n = (start + i) % count;
+        char num[16];
+        std::snprintf(num, sizeof num, hex ? "%0*X" : "%0*u", int(digits), n);
+        std::string name = std::string(prefix) + num + ".TMP";
+        int fd = ::openat(dirFd.Get(), name.c_str(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perm);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return ErrorFromErrno(errno, ErrContext::Create);
+        }
+        struct stat st {};
+        ::fstat(fd, &st);
+        Resolved full;
+        full.drive = r.drive;
+        full.parts = r.parts;
+        full.parts.push_back(name);
+        path = full.DosPath();
+        auto h = std::make_unique<HostFileHandle>(&s, fd, path);
+        h->drive_ = r.drive;
+        h->writable_ = true;
+        h->ticket_ = s.shares.Add(IdOf(st), 3, 0);
+        s.index.Added(IdOf(r.st), name);
+        std::uint8_t bits = attr & (Attr::Hidden | Attr::System);
+        if (bits)
+            s.StoreBits(*r.drive, dirFd.Get(), name, st, bits | Attr::Archive);
+        file = File(std::move(h));
+        return ErrCode::Ok;
+    }
+    return ErrCode::AccessDenied;
+}
+
+Err OpenCaseBlind(std::string_view hostDir, std::string_view name, File& file) {
+    file.Close();
+    if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
+        return ErrCode::FileNotFound;
+    Fd dir(::open(std::string(hostDir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.Valid())
+        return ErrCode::PathNotFound;
+    std::string found(name);
+    struct stat st {};
+    if (::fstatat(dir.Get(), found.c_str(), &st, 0) != 0) {
+        found.clear();
+        int count = 0;
+        DIR* dp = ::fdopendir(::dup(dir.Get()));
+        if (!dp)
+            return ErrCode::PathNotFound;
+        ::rewinddir(dp);
+        while (struct dirent* de = ::readdir(dp))
+            if (EqualsNoCase(de->d_name, name)) {
+                found = de->d_name;
+                ++count;
+            }
+        ::closedir(dp);
+        if (count != 1)
+            return ErrCode::FileNotFound;
+    }
+    int fd = ::openat(dir.Get(), found.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return ErrorFromErrno(errno);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ErrCode::AccessDenied;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file = File(std::make_unique<HostFileHandle>(nullptr, fd, std::string(hostDir) + "/" + found));
+    return ErrCode::Ok;
+}
+
+} // namespace platform::dos

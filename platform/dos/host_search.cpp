@@ -1,0 +1,228 @@
+// Directory search on host drives: find first/next with attribute admission, the label
+// pseudo-entry, "." and "..", direct lookups for patterns without wildcards.
+#include "platform/dos/dos_services.h"
+#include "platform/dos/host_state.h"
+#include "platform/dos/packed_time.h"
+#include "platform/dos/wildcard.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform::dos {
+
+namespace {
+
+class HostSearch : public SearchState {
+public:
+    HostSearch(HostState& s) : state(s) { ++state.openSearches; }
+    ~HostSearch() override {
+        if (dir)
+            ::closedir(dir);
+        --state.openSearches;
+    }
+    HostState& state;
+    DriveRecord* drive = nullptr;
+    DIR* dir = nullptr;   // the one directory descriptor of this search
+    std::string mask;
+    std::uint8_t allowed = 0, required = 0;
+    bool isRoot = false;
+    int phase = 0;        // 0 label, 1 ".", 2 "..", 3 entries
+    std::string label;
+    std::string relDir;
+    struct stat dirSt {}, parentSt {};
+};
+
+bool Admitted(std::uint8_t e, std::uint8_t allowed, std::uint8_t required) {
+    return (e & 0x1E & ~(allowed | required)) == 0 && (e & required) == required;
+}
+
+// Fills rec for an entry found in dirFd (relDir its path from the root).
+bool Describe(HostState& s, DriveRecord& d, int dirFd, const std::string& relDir,
+              const std::string& name, const struct stat& lst, SearchRec& rec) {
+    rec = SearchRec{};
+    rec.name = name;
+    struct stat st = lst;
+    if (S_ISLNK(lst.st_mode)) {
+        // A link beneath the root to a regular file is that file; anything else is a link
+        // entry of size 0 that nobody follows.
+        if (!s.FollowLink(d, relDir.empty() ? name : relDir + "/" + name, st)) {
+            rec.link = true;
+            rec.attr = s.AttributesOf(d, dirFd, name, lst);
+            rec.time = PackTime(lst.st_mtime);
+            rec.id = IdOf(lst);
+            return true;
+        }
+    }
+    rec.attr = s.AttributesOf(d, dirFd, name, st);
+    rec.time = PackTime(st.st_mtime);
+    rec.size = S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0;
+    rec.id = IdOf(st);
+    return true;
+}
+
+bool Addressable(std::string_view name) {
+    return name.find_first_of("\\*?") == std::string_view::npos;
+}
+
+} // namespace
+
+Err DosServices::FindFirst(P pattern, std::uint16_t attrWord, Search& search, SearchRec& rec) {
+    FindClose(search);
+    search.skipped = 0;
+    HostState& s = *state_;
+    // Split into directory and mask at the last separator (or after "X:").
+    std::size_t sep = pattern.find_last_of("\\/");
+    std::string dirText, mask;
+    if (sep != P::npos) {
+        dirText = std::string(pattern.substr(0, sep + 1));
+        mask = std::string(pattern.substr(sep + 1));
+    } else if (pattern.size() >= 2 && pattern[1] == ':') {
+        dirText = std::string(pattern.substr(0, 2));
+        mask = std::string(pattern.substr(2));
+    } else {
+        dirText = "";
+        mask = std::string(pattern);
+    }
+    if (mask.empty())
+        mask = "*.*";
+    Resolved dr;
+    Err e = s.Resolve(dirText.empty() ? std::string_view(".") : std::string_view(dirText), {},
+                      false, dr);
+    if (e == ErrCode::FileNotFound)
+        return ErrCode::PathNotFound;
+    if (e != ErrCode::Ok)
+        return e;
+    if (!S_ISDIR(dr.st.st_mode))
+        return ErrCode::PathNotFound;
+    DriveRecord& d = *dr.drive;
+    std::uint8_t allowed = std::uint8_t(attrWord & 0xFF), required = std::uint8_t(attrWord >> 8);
+    search.directory = dr.DosPath();
+
+    // The directory itself, as a descriptor beneath the root.
+    Fd dirFd;
+    if (dr.isRoot)
+        dirFd = std::move(dr.parent);
+    else
+        dirFd.Reset(::openat(dr.parent.Get(), dr.LastName().c_str(),
+                             O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+    if (!dirFd.Valid())
+        return ErrorFromErrno(errno, ErrContext::Directory);
+    HostId dirId = IdOf(dr.st);
+
+    if (allowed == Attr::Volume) {
+        // The label alone.
+        if (!dr.isRoot || d.label.empty())
+            return ErrCode::FileNotFound;
+        rec = SearchRec{};
+        rec.attr = Attr::Volume;
+        rec.name = d.label;
+        rec.time = PackTime(dr.st.st_mtime);
+        return ErrCode::Ok;
+    }
+
+    if (!HasWildcards(mask)) {
+        // A direct lookup, never a scan.
+        if (mask.size() > 255)
+            return ErrCode::NameTooLong;
+        std::string name = mask;
+        struct stat st {};
+        bool ambiguous = false;
+        if (name == "." || name == "..")
+            return ErrCode::FileNotFound;
+        if (!s.LookupName(d, dirFd.Get(), dirId, name, st, ambiguous))
+            return errno == ENOENT ? ErrCode::FileNotFound : ErrorFromErrno(errno);
+        if (!Addressable(name) || !Describe(s, d, dirFd.Get(), dr.RelPath(), name, st, rec) ||
+            !Admitted(rec.attr, allowed, required))
+            return ErrCode::FileNotFound;
+        return ErrCode::Ok;
+    }
+
+    auto hs = std::make_unique<HostSearch>(s);
+    int rd = ::openat(dirFd.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rd < 0)
+        return ErrorFromErrno(errno, ErrContext::Read);
+    hs->dir = ::fdopendir(rd);
+    if (!hs->dir) {
+        ::close(rd);
+        return ErrorFromErrno(errno, ErrContext::Read);
+    }
+    hs->drive = &d;
+    hs->mask = mask;
+    hs->allowed = allowed;
+    hs->required = required;
+    hs->isRoot = dr.isRoot;
+    hs->dirSt = dr.st;
+    hs->relDir = dr.RelPath();
+    hs->label = (dr.isRoot && (allowed & Attr::Volume)) ? d.label : std::string();
+    if (!dr.isRoot)
+        ::fstatat(dirFd.Get(), "..", &hs->parentSt, 0);
+    search.state = std::move(hs);
+    Err r = FindNext(search, rec);
+    return r == ErrCode::NoMoreFiles ? ErrCode::FileNotFound : r;
+}
+
+Err DosServices::FindNext(Search& search, SearchRec& rec) {
+    auto* hs = dynamic_cast<HostSearch*>(search.state.get());
+    if (!hs)
+        return ErrCode::NoMoreFiles;
+    HostState& s = *state_;
+    DriveRecord& d = *hs->drive;
+    if (hs->phase == 0) {
+        hs->phase = 1;
+        if (!hs->label.empty()) {
+            rec = SearchRec{};
+            rec.attr = Attr::Volume;
+            rec.name = hs->label;
+            rec.time = PackTime(hs->dirSt.st_mtime);
+            return ErrCode::Ok;
+        }
+    }
+    for (; hs->phase < 3; ++hs->phase) {
+        const char* dot = hs->phase == 1 ? "." : "..";
+        if (hs->isRoot || !Admitted(Attr::Directory, hs->allowed, hs->required) ||
+            !MatchWildcard(hs->mask, dot))
+            continue;
+        const struct stat& st = hs->phase == 1 ? hs->dirSt : hs->parentSt;
+        rec = SearchRec{};
+        rec.attr = Attr::Directory;
+        rec.name = dot;
+        rec.time = PackTime(st.st_mtime);
+        rec.id = IdOf(st);
+        ++hs->phase;
+        return ErrCode::Ok;
+    }
+    int fd = ::dirfd(hs->dir);
+    for (;;) {
+        errno = 0;
+        struct dirent* de = ::readdir(hs->dir);
+        if (!de) {
+            int e = errno;
+            search.Close();
+            return e ? ErrorFromErrno(e, ErrContext::Read) : ErrCode::NoMoreFiles;
+        }
+        std::string_view n(de->d_name);
+        if (n == "." || n == "..")
+            continue;
+        if (!Addressable(n)) {
+            ++search.skipped;
+            continue;
+        }
+        if (!MatchWildcard(hs->mask, n))
+            continue;
+        std::string name(n);
+        struct stat st {};
+        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue; // vanished in between
+        if (!Describe(s, d, fd, hs->relDir, name, st, rec))
+            continue;
+        if (!Admitted(rec.attr, hs->allowed, hs->required))
+            continue;
+        return ErrCode::Ok;
+    }
+}
+
+void DosServices::FindClose(Search& search) { search.Close(); }
+
+} // namespace platform::dos

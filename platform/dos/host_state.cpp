@@ -1,0 +1,495 @@
+// Drive records, the name index, the share table and the attribute store of the services.
+#include "platform/dos/host_state.h"
+
+#include "platform/dos/wildcard.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace platform::dos {
+
+Fd& Fd::operator=(Fd&& o) noexcept {
+    if (this != &o) {
+        Reset(o.fd_);
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+void Fd::Reset(int fd) {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = fd;
+}
+
+std::string FoldName(std::string_view name) {
+    std::string s(name);
+    for (auto& c : s)
+        c = FoldAscii(c);
+    return s;
+}
+
+// ---- name index ----
+
+static bool Before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+static bool Same(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+NameIndex::Entry* NameIndex::Build(int dirFd, const HostId& dirId) {
+    auto it = entries_.find(dirId);
+    if (it != entries_.end()) {
+        lru_.erase(it->second.lru);
+        entries_.erase(it);
+    }
+    int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    ::fstat(fd, &st);
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return nullptr;
+    }
+    Entry e;
+    e.mtime = st.st_mtim;
+    e.ctime = st.st_ctim;
+    ::clock_gettime(CLOCK_REALTIME, &e.built);
+    while (struct dirent* de = ::readdir(dir)) {
+        std::string_view n(de->d_name);
+        if (n == "." || n == "..")
+            continue;
+        e.names[FoldName(n)].emplace_back(n);
+    }
+    ::closedir(dir);
+    if (entries_.size() >= Capacity) {
+        entries_.erase(lru_.back());
+        lru_.pop_back();
+    }
+    lru_.push_front(dirId);
+    e.lru = lru_.begin();
+    return &entries_.emplace(dirId, std::move(e)).first->second;
+}
+
+void NameIndex::Lookup(int dirFd, const HostId& dirId, std::string_view name,
+                       std::vector<std::string>& matches) {
+    matches.clear();
+    std::string key = FoldName(name);
+    auto it = entries_.find(dirId);
+    bool fresh = false;
+    Entry* e = nullptr;
+    if (it == entries_.end()) {
+        e = Build(dirFd, dirId);
+        fresh = true;
+    } else {
+        e = &it->second;
+        lru_.splice(lru_.begin(), lru_, e->lru);
+    }
+    for (int round = 0; e && round < 2; ++round) {
+        matches.clear();
+        auto hit = e->names.find(key);
+        if (hit != e->names.end()) {
+            bool allThere = true;
+            struct stat st {};
+            for (const auto& n : hit->second) {
+                if (n == name)
+                    continue;
+                if (::fstatat(dirFd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                    matches.push_back(n);
+                else
+                    allThere = false;
+            }
+            if (allThere || fresh)
+                return;
+        } else {
+            // A miss is trusted only when the directory did not change since a build made
+            // over a second after its last change (the timestamp granularity).
+            struct stat st {};
+            if (fresh)
+                return;
+            if (::fstat(dirFd, &st) == 0 && Same(st.st_mtim, e->mtime) &&
+                Same(st.st_ctim, e->ctime)) {
+                timespec newest = Before(e->mtime, e->ctime) ? e->ctime : e->mtime;
+                if (e->built.tv_sec - newest.tv_sec > 1)
+                    return;
+            }
+        }
+        e = Build(dirFd, dirId);
+        fresh = true;
+    }
+}
+
+void NameIndex::Added(const HostId& dirId, std::string_view name) {
+    auto it = entries_.find(dirId);
+    if (it != entries_.end()) {
+        auto& v = it->second.names[FoldName(name)];
+        for (const auto& n : v)
+            if (n == name)
+                return;
+        v.emplace_back(name);
+    }
+}
+
+void NameIndex::Removed(const HostId& dirId, std::string_view name) {
+    auto it = entries_.find(dirId);
+    if (it == entries_.end())
+        return;
+    auto hit = it->second.names.find(FoldName(name));
+    if (hit == it->second.names.end())
+        return;
+    auto& v = hit->second;
+    for (auto n = v.begin(); n != v.end(); ++n)
+        if (*n == name) {
+            v.erase(n);
+            break;
+        }
+}
+
+void NameIndex::Clear() {
+    entries_.clear();
+    lru_.clear();
+}
+
+// ---- share table ----
+
+static unsigned Denied(unsigned share) {
+    switch (share) {
+    case 1: return 3; // deny all
+    case 2: return 2; // deny write
+    case 3: return 1; // deny read
+    default: return 0; // deny none, compatibility
+    }
+}
+
+bool ShareTable::Allows(const HostId& id, unsigned access, unsigned share) const {
+    for (const auto& [ticket, e] : entries_) {
+        if (e.id != id)
+            continue;
+        if ((Denied(e.share) & access) || (Denied(share) & e.access))
+            return false;
+    }
+    return true;
+}
+
+unsigned ShareTable::Add(const HostId& id, unsigned access, unsigned share) {
+    unsigned t = next_++;
+    entries_[t] = Entry{id, access, share};
+    return t;
+}
+
+void ShareTable::Remove(unsigned ticket) { entries_.erase(ticket); }
+
+bool ShareTable::IsOpen(const HostId& id) const {
+    for (const auto& [ticket, e] : entries_)
+        if (e.id == id)
+            return true;
+    return false;
+}
+
+// ---- drives ----
+
+HostState::HostState(DriveMap map, DosOptions opts) : options(std::move(opts)) {
+    mode_t m = ::umask(022);
+    ::umask(m);
+    umask = m;
+    for (auto& spec : map.drives) {
+        DriveRecord d;
+        d.kind = spec.diskette ? DriveKind::Diskette : DriveKind::Host;
+        d.spec = std::move(spec);
+        char letter = d.spec.letter;
+        auto& rec = drives.emplace(letter, std::move(d)).first->second;
+        OpenRoot(rec);
+    }
+}
+
+DriveRecord* HostState::Drive(char letter) {
+    if (letter >= 'a' && letter <= 'z')
+        letter = char(letter - 'a' + 'A');
+    auto it = drives.find(letter);
+    return it == drives.end() ? nullptr : &it->second;
+}
+
+void HostState::OpenRoot(DriveRecord& d) {
+    if (d.kind == DriveKind::Diskette) {
+        int state = 0;
+        CheckImage(d, state);
+        LoadLabel(d);
+        return;
+    }
+    d.root.Reset(::open(d.spec.hostPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (d.root.Valid()) {
+        struct stat st {};
+        ::fstat(d.root.Get(), &st);
+        d.rootId = IdOf(st);
+        char buf[PATH_MAX];
+        if (::realpath(d.spec.hostPath.c_str(), buf))
+            d.canonicalRoot = buf;
+        else
+            d.canonicalRoot = d.spec.hostPath;
+    }
+    LoadLabel(d);
+}
+
+void HostState::CheckImage(DriveRecord& d, int& state) {
+    struct stat st {};
+    if (::stat(d.spec.hostPath.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            state = Change::Unknown;
+            return;
+        }
+        state = d.imagePresent ? Change::Changed : Change::Unchanged;
+        d.imagePresent = false;
+        return;
+    }
+    bool same = d.imagePresent && st.st_dev == d.imageStat.st_dev &&
+                st.st_ino == d.imageStat.st_ino && st.st_size == d.imageStat.st_size &&
+                Same(st.st_mtim, d.imageStat.st_mtim);
+    state = same ? Change::Unchanged : Change::Changed;
+    d.imagePresent = true;
+    d.imageStat = st;
+}
+
+// ---- labels ----
+
+static std::string LabelsPath(const DosOptions& o) {
+    if (!o.labelsFile.empty())
+        return o.labelsFile;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"))
+        base = std::string(home) + "/.local/share";
+    else
+        return {};
+    return base + "/norp/labels";
+}
+
+Err HostState::LoadLabel(DriveRecord& d) {
+    d.label.clear();
+    if (d.kind == DriveKind::Diskette)
+        return ErrCode::Ok; // kept in the image, read by the diskette file services
+    std::string path = LabelsPath(options);
+    if (!path.empty() && !d.canonicalRoot.empty()) {
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line)) {
+            auto tab = line.find('\t');
+            if (tab != std::string::npos && line.substr(0, tab) == d.canonicalRoot) {
+                d.label = line.substr(tab + 1);
+                return ErrCode::Ok;
+            }
+        }
+    }
+    if (d.spec.label)
+        d.label = *d.spec.label;
+    return ErrCode::Ok;
+}
+
+Err HostState::SaveLabel(DriveRecord& d, std::string_view label) {
+    std::string path = LabelsPath(options);
+    if (path.empty() || d.canonicalRoot.empty())
+        return ErrCode::AccessDenied;
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line)) {
+            auto tab = line.find('\t');
+            if (tab != std::string::npos && line.substr(0, tab) == d.canonicalRoot)
+                continue;
+            lines.push_back(line);
+        }
+    }
+    if (!label.empty())
+        lines.push_back(d.canonicalRoot + "\t" + std::string(label));
+    auto slash = path.rfind('/');
+    std::string dir = path.substr(0, slash);
+    ::mkdir(dir.c_str(), 0700);
+    std::string temp = path + ".tmp" + std::to_string(::getpid());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return ErrorFromErrno(errno, ErrContext::Create);
+    std::string text;
+    for (const auto& l : lines)
+        text += l + "\n";
+    std::size_t off = 0;
+    while (off < text.size()) {
+        ssize_t n = ::write(fd, text.data() + off, text.size() - off);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            int e = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return ErrorFromErrno(e, ErrContext::Write);
+        }
+        off += std::size_t(n);
+    }
+    if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+        int e = errno;
+        ::unlink(temp.c_str());
+        return ErrorFromErrno(e, ErrContext::Write);
+    }
+    d.label = std::string(label);
+    return ErrCode::Ok;
+}
+
+// ---- attributes ----
+
+static std::string ProcPath(int dirFd, const std::string& name) {
+    if (dirFd < 0)
+        return name; // already a full path
+    return "/proc/self/fd/" + std::to_string(dirFd) + (name.empty() ? "" : "/" + name);
+}
+
+static constexpr const char* StoreName = "user.DOSATTRIB";
+
+// Reads the store of name in dirFd without following a last link: getxattrat where the
+// kernel has it (one path step), else the descriptor's /proc path.
+static ssize_t ReadStore(int dirFd, const std::string& name, char* buf, std::size_t size) {
+#ifdef __x86_64__
+    static bool haveAt = true;
+    if (haveAt && dirFd >= 0 && !name.empty()) {
+        struct {
+            std::uint64_t value;
+            std::uint32_t size, flags;
+        } args{std::uint64_t(reinterpret_cast<std::uintptr_t>(buf)), std::uint32_t(size), 0};
+        constexpr long GetXattrAt = 464;
+        long r = ::syscall(GetXattrAt, dirFd, name.c_str(), AT_SYMLINK_NOFOLLOW, StoreName,
+                           &args, sizeof args);
+        if (r >= 0 || errno != ENOSYS)
+            return ssize_t(r);
+        haveAt = false;
+    }
+#endif
+    std::string p = ProcPath(dirFd, name);
+    return ::lgetxattr(p.c_str(), StoreName, buf, size);
+}
+
+std::optional<std::uint8_t> HostState::StoredBits(DriveRecord& d, int dirFd,
+                                                  const std::string& name,
+                                                  const struct stat& st) {
+    if (!fallbackAttrs.empty()) {
+        auto it = fallbackAttrs.find(IdOf(st));
+        if (it != fallbackAttrs.end())
+            return it->second;
+    }
+    if (d.noStore || forceNoStore || S_ISLNK(st.st_mode))
+        return std::nullopt;
+    char buf[16];
+    ssize_t n = ReadStore(dirFd, name, buf, sizeof buf);
+    if (n < 0) {
+        if (errno == ENOTSUP && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+            d.noStore = true;
+        return std::nullopt;
+    }
+    std::string_view v(buf, std::size_t(n));
+    if (!v.empty() && v.back() == '\0')
+        v.remove_suffix(1);
+    if (v.size() != 4 || v[0] != '0' || (v[1] != 'x' && v[1] != 'X') ||
+        !std::isxdigit(static_cast<unsigned char>(v[2])) ||
+        !std::isxdigit(static_cast<unsigned char>(v[3])))
+        return std::nullopt; // someone else's value: read as nothing stored
+    unsigned value = unsigned(std::strtoul(std::string(v.substr(2)).c_str(), nullptr, 16));
+    return std::uint8_t(value & (Attr::Hidden | Attr::System | Attr::Archive));
+}
+
+Err HostState::StoreBits(DriveRecord& d, int dirFd, const std::string& name,
+                         const struct stat& st, std::uint8_t bits) {
+    bits &= Attr::Hidden | Attr::System | Attr::Archive;
+    HostId id = IdOf(st);
+    auto useFallback = [&] {
+        fallbackAttrs[id] = bits;
+        return ErrCode::Ok;
+    };
+    if (d.noStore || forceNoStore || S_ISLNK(st.st_mode))
+        return useFallback();
+    std::string p = ProcPath(dirFd, name);
+    char buf[16];
+    ssize_t n = ::lgetxattr(p.c_str(), StoreName, buf, sizeof buf);
+    if (n >= 0) {
+        std::string_view v(buf, std::size_t(n));
+        if (!v.empty() && v.back() == '\0')
+            v.remove_suffix(1);
+        bool ours = v.size() == 4 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X') &&
+                    std::isxdigit(static_cast<unsigned char>(v[2])) &&
+                    std::isxdigit(static_cast<unsigned char>(v[3]));
+        if (!ours)
+            return useFallback(); // never overwrite another program's value
+    } else if (errno == ENOTSUP) {
+        d.noStore = true;
+        return useFallback();
+    } else if (errno == ERANGE) {
+        return useFallback();
+    }
+    char value[8];
+    std::snprintf(value, sizeof value, "0x%02x", unsigned(bits));
+    auto tryWrite = [&]() { return ::lsetxattr(p.c_str(), StoreName, value, 4, 0); };
+    if (tryWrite() == 0) {
+        fallbackAttrs.erase(id);
+        return ErrCode::Ok;
+    }
+    int e = errno;
+    if (e == ENOTSUP) {
+        d.noStore = true;
+        return useFallback();
+    }
+    if ((e == EACCES || e == EPERM) && st.st_uid == ::geteuid() && !(st.st_mode & S_IWUSR) &&
+        !S_ISLNK(st.st_mode)) {
+        // A read-only file the user owns: lift the owner write bit around the write.
+        int fd = ::openat(dirFd, name.empty() ? "." : name.c_str(),
+                          O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            std::string fp = ProcPath(fd, "");
+            ::chmod(fp.c_str(), (st.st_mode & 07777) | S_IWUSR);
+            int r = ::setxattr(fp.c_str(), StoreName, value, 4, 0);
+            int e2 = errno;
+            ::chmod(fp.c_str(), st.st_mode & 07777);
+            ::close(fd);
+            if (r == 0) {
+                fallbackAttrs.erase(id);
+                return ErrCode::Ok;
+            }
+            e = e2;
+        }
+    }
+    if (e == EPERM && S_ISLNK(st.st_mode))
+        return useFallback();
+    return ErrCode::AccessDenied;
+}
+
+std::uint8_t HostState::AttributesOf(DriveRecord& d, int dirFd, const std::string& name,
+                                     const struct stat& st) {
+    std::uint8_t a = 0;
+    bool special = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
+    if (S_ISDIR(st.st_mode))
+        a |= Attr::Directory;
+    if ((S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && !(st.st_mode & S_IWUSR))
+        a |= Attr::ReadOnly;
+    if (!name.empty() && name[0] == '.')
+        a |= Attr::Hidden;
+    if (special)
+        a |= Attr::System;
+    auto stored = StoredBits(d, dirFd, name, st);
+    if (stored)
+        a |= *stored;
+    else if (S_ISREG(st.st_mode))
+        a |= Attr::Archive;
+    return a;
+}
+
+} // namespace platform::dos

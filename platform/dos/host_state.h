@@ -1,0 +1,158 @@
+// Internal state of the DOS services: drive records with their root descriptors, the
+// case-blind name index, the share table, the fallback attribute table, and path resolution.
+#pragma once
+
+#include "platform/dos/dos_services.h"
+
+#include <ctime>
+#include <list>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <unordered_map>
+#include <vector>
+
+namespace platform::dos {
+
+// An owned descriptor.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    Fd& operator=(Fd&& o) noexcept;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { Reset(); }
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    int Release() {
+        int f = fd_;
+        fd_ = -1;
+        return f;
+    }
+    void Reset(int fd = -1);
+
+private:
+    int fd_ = -1;
+};
+
+inline HostId IdOf(const struct stat& st) {
+    return HostId{std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), 0};
+}
+
+struct DriveRecord {
+    DriveSpec spec;
+    DriveKind kind = DriveKind::Host;
+    Fd root;                       // O_PATH descriptor of the root (host drives, when ready)
+    HostId rootId;
+    std::string canonicalRoot;     // realpath of the host root
+    std::vector<std::string> cwd;  // current directory components
+    bool noStore = false;          // the file system refused user attributes
+    std::string label;
+    // Diskette image identity for media-change detection.
+    bool imagePresent = false;
+    struct stat imageStat {};
+};
+
+// Folded name to on-disk names, per directory, for case-blind lookups.
+class NameIndex {
+public:
+    // The on-disk names in the directory that fold equal to name (never the exact name).
+    void Lookup(int dirFd, const HostId& dirId, std::string_view name,
+                std::vector<std::string>& matches);
+    void Added(const HostId& dirId, std::string_view name);
+    void Removed(const HostId& dirId, std::string_view name);
+    void Clear();
+
+private:
+    struct Entry {
+        std::unordered_map<std::string, std::vector<std::string>> names;
+        struct timespec mtime {}, ctime {}, built {};
+        std::list<HostId>::iterator lru;
+    };
+    Entry* Build(int dirFd, const HostId& dirId);
+    std::map<HostId, Entry> entries_;
+    std::list<HostId> lru_;
+    static constexpr std::size_t Capacity = 256;
+};
+
+std::string FoldName(std::string_view name);
+
+// Open handles by host identity, for DOS sharing modes.
+class ShareTable {
+public:
+    // 32 when an existing handle's sharing denies the access, or the new sharing denies an
+    // existing access. access: bit 0 read, bit 1 write; share: 0-4 as in the mode byte.
+    bool Allows(const HostId& id, unsigned access, unsigned share) const;
+    unsigned Add(const HostId& id, unsigned access, unsigned share);
+    void Remove(unsigned ticket);
+    bool IsOpen(const HostId& id) const;
+    std::size_t Count() const { return entries_.size(); }
+    void Clear() { entries_.clear(); }
+
+private:
+    struct Entry {
+        HostId id;
+        unsigned access, share;
+    };
+    std::map<unsigned, Entry> entries_;
+    unsigned next_ = 1;
+};
+
+// A path resolved on a host drive.
+struct Resolved {
+    DriveRecord* drive = nullptr;
+    std::vector<std::string> parts; // on-disk spelling for existing parts, typed otherwise
+    Fd parent;                      // O_PATH of the directory holding the last part
+    HostId parentId;
+    bool isRoot = false;            // the path is the drive root (no parts)
+    bool lastExists = false;
+    bool ambiguous = false;         // the last part matched two or more names case-blind
+    struct stat st {};              // lstat of the last part when it exists
+    std::string LastName() const { return parts.empty() ? std::string() : parts.back(); }
+    std::string RelPath() const;    // parts joined by '/'
+    std::string DosPath() const;    // "C:\A\B"
+};
+
+class HostState {
+public:
+    HostState(DriveMap map, DosOptions options);
+
+    DriveRecord* Drive(char letter); // nullptr when unmapped
+    void OpenRoot(DriveRecord& d);
+    // Resolves a DOS path: the result code as Normalize gives it. wildcardsLast lets the last
+    // part hold wildcards (it is then not looked up).
+    Err Resolve(std::string_view path, std::string_view base, bool wildcardsLast, Resolved& r);
+    // Looks a name up in a directory: exact, then the unique case-blind match. Fills name
+    // with the on-disk spelling and st; false when missing, ambiguous set when two or more.
+    bool LookupName(DriveRecord& d, int dirFd, const HostId& dirId, std::string& name,
+                    struct stat& st, bool& ambiguous);
+
+    // Attributes of an entry in a directory (dirFd) with its lstat.
+    std::uint8_t AttributesOf(DriveRecord& d, int dirFd, const std::string& name,
+                              const struct stat& st);
+    // The stored hidden/system/archive bits (nullopt when nothing is stored).
+    std::optional<std::uint8_t> StoredBits(DriveRecord& d, int dirFd, const std::string& name,
+                                           const struct stat& st);
+    Err StoreBits(DriveRecord& d, int dirFd, const std::string& name, const struct stat& st,
+                  std::uint8_t bits);
+    // A link beneath the root that leads to a regular file: its stat.
+    bool FollowLink(DriveRecord& d, const std::string& relPath, struct stat& target);
+    Err LoadLabel(DriveRecord& d);
+    Err SaveLabel(DriveRecord& d, std::string_view label);
+    void CheckImage(DriveRecord& d, int& state);
+
+    std::map<char, DriveRecord> drives;
+    char current = 'C';
+    NameIndex index;
+    ShareTable shares;
+    std::map<HostId, std::uint8_t> fallbackAttrs; // hidden/system/archive where no store
+    std::size_t openHandles = 0, openSearches = 0;
+    bool forceNoStore = false;
+    mode_t umask = 022;
+    DosOptions options;
+};
+
+} // namespace platform::dos

@@ -1,0 +1,135 @@
+// Directory search: admission by attribute word, label and dot entries, outcomes.
+#include "platform/dos/packed_time.h"
+#include "platform/dos/testing/scoped_drive_map.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace platform::dos;
+
+namespace {
+
+class SearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(map.Ok()) << map.Error();
+        map.WriteHostFile("c/plain.txt", "12345");
+        map.WriteHostFile("c/.hidden", "");
+        map.WriteHostFile("c/sys.bin", "");
+        map.MakeHostDir("c/dir");
+        map.MakeHostDir("c/.hdir");
+        map.WriteHostFile("c/dir/inner.txt", "");
+        map.WriteHostFile("c/bad*name", "");
+        map.WriteHostFile("c/a.tar.gz", "");
+        ASSERT_EQ(dos().SetAttributes("C:\\sys.bin", Attr::System), 0);
+    }
+    FileServices& dos() { return map.Services(); }
+
+    std::vector<std::string> List(const std::string& pattern, std::uint16_t attr,
+                                  Err* first = nullptr, std::uint64_t* skipped = nullptr) {
+        std::vector<std::string> names;
+        Search s;
+        SearchRec r;
+        Err e = dos().FindFirst(pattern, attr, s, r);
+        if (first)
+            *first = e;
+        while (e == 0) {
+            names.push_back(r.name);
+            e = dos().FindNext(s, r);
+        }
+        if (skipped)
+            *skipped = s.skipped;
+        EXPECT_TRUE(e == 2 || e == 18) << e;
+        EXPECT_FALSE(s.IsOpen());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    ScopedDriveMap map{"C:=%T/c;D:[label=SRC]=%T/d"};
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(SearchTest, AdmissionTable) {
+    struct Row {
+        std::uint16_t attr;
+        Names names;
+    } rows[] = {
+        {0x00, {"a.tar.gz", "plain.txt"}},
+        {0x02, {".hidden", "a.tar.gz", "plain.txt"}},
+        {0x04, {"a.tar.gz", "plain.txt", "sys.bin"}},
+        {0x10, {"a.tar.gz", "dir", "plain.txt"}},
+        {0x27, {".hidden", "a.tar.gz", "plain.txt", "sys.bin"}},
+        {0x37, {".hdir", ".hidden", "a.tar.gz", "dir", "plain.txt", "sys.bin"}},
+        {0x1000, {"dir"}},
+        {0x1037, {".hdir", "dir"}},
+        {0x0400, {"sys.bin"}},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(List("C:\\*.*", r.attr), r.names) << std::hex << r.attr;
+}
+
+TEST_F(SearchTest, DotsLabelsAndSkippedNames) {
+    // "." and ".." come first in a subdirectory when directories are admitted.
+    Search s;
+    SearchRec r;
+    ASSERT_EQ(dos().FindFirst("C:\\DIR\\*.*", 0x10, s, r), 0);
+    EXPECT_EQ(r.name, ".");
+    EXPECT_EQ(r.attr, Attr::Directory);
+    ASSERT_EQ(dos().FindNext(s, r), 0);
+    EXPECT_EQ(r.name, "..");
+    ASSERT_EQ(dos().FindNext(s, r), 0);
+    EXPECT_EQ(r.name, "inner.txt");
+    EXPECT_EQ(dos().FindNext(s, r), 18);
+    EXPECT_EQ(dos().FindNext(s, r), 18);
+    dos().FindClose(s);
+    dos().FindClose(s); // idempotent
+    EXPECT_EQ(List("C:\\DIR\\*.*", 0), Names{"inner.txt"});
+    // The label comes first, only in a root; with 08h alone it is the only entry.
+    EXPECT_EQ(List("D:\\*.*", 0x08), Names{"SRC"});
+    ASSERT_EQ(dos().FindFirst("D:\\*.*", 0x08, s, r), 0);
+    EXPECT_EQ(r.attr, Attr::Volume);
+    EXPECT_EQ(r.size, 0u);
+    Err first = 0;
+    EXPECT_TRUE(List("C:\\DIR\\*.*", 0x08, &first).empty());
+    EXPECT_EQ(first, 2);
+    // Names no DOS path can address are left out and counted.
+    std::uint64_t skipped = 0;
+    List("C:\\*", 0x37, nullptr, &skipped);
+    EXPECT_EQ(skipped, 1u);
+}
+
+TEST_F(SearchTest, RecordAndDirectLookup) {
+    Search s;
+    SearchRec r;
+    ASSERT_EQ(dos().FindFirst("C:\\PLAIN.TXT", 0x27, s, r), 0);
+    EXPECT_EQ(r.name, "plain.txt");
+    EXPECT_EQ(r.size, 5u);
+    EXPECT_EQ(r.attr, Attr::Archive);
+    EXPECT_NE(r.id.ino, 0u);
+    EXPECT_GE(r.time, PackedTimeMin);
+    EXPECT_EQ(dos().FindFirst("C:\\nothing", 0x37, s, r), 2);
+    EXPECT_EQ(dos().FindFirst("C:\\*.none", 0x37, s, r), 2);
+    EXPECT_EQ(dos().FindFirst("C:\\nodir\\*.*", 0x37, s, r), 3);
+    EXPECT_EQ(dos().FindFirst("Q:\\*.*", 0x37, s, r), 15);
+    EXPECT_EQ(dos().FindFirst("C:\\*.gz", 0, s, r), 0);
+    EXPECT_EQ(r.name, "a.tar.gz");
+    EXPECT_EQ(dos().FindFirst("C:\\DIR", 0x10, s, r), 0); // direct lookup of a directory
+    EXPECT_EQ(r.attr & Attr::Directory, Attr::Directory);
+    EXPECT_EQ(r.size, 0u);
+    EXPECT_EQ(dos().FindFirst("C:\\DIR", 0x00, s, r), 2);
+    dos().FindClose(s);
+    EXPECT_EQ(dos().OpenSearchCount(), 0u);
+}
+
+TEST_F(SearchTest, UnreadableDirectoryIsARealError) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every directory";
+    std::filesystem::permissions(map.Host("c/dir"), std::filesystem::perms::none);
+    Search s;
+    SearchRec r;
+    EXPECT_EQ(dos().FindFirst("C:\\DIR\\*.*", 0, s, r), 5);
+    std::filesystem::permissions(map.Host("c/dir"), std::filesystem::perms::owner_all);
+}
+
+} // namespace
