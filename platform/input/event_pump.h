@@ -1,0 +1,96 @@
+// The input side of the emulated PC: owns the BIOS keyboard and the mouse driver, takes host
+// events (the SDL window, injected events, the test script) on the caller's thread, presents
+// the screen, and waits for input with a timeout without ever spinning.
+#pragma once
+
+#include "platform/clock/clock.h"
+#include "platform/display/presenter.h"
+#include "platform/input/host_event.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/mouse_driver.h"
+#include "platform/input/script.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct InputOptions {
+    bool mousePresent = true;
+    std::optional<uint16_t> closeKey; // a window close is queued as this key
+    std::optional<Script> script;     // played instead of reading the host's input
+    PointerTiming pointerTiming;
+    std::chrono::milliseconds presentInterval{16};
+    // After a few presents that changed nothing, present at most this often until the picture
+    // changes or input arrives, so an idle program does not convert frames all the time.
+    std::chrono::milliseconds idlePresentInterval{250};
+};
+
+class HostInputSource; // the SDL window's events (host_input_source.h)
+
+class EventPump {
+public:
+    // The presenter decides the host source: an SDL window's events, or none (headless).
+    EventPump(Clock& clock, Presenter& presenter, InputOptions options = {});
+    ~EventPump();
+    EventPump(const EventPump&) = delete;
+    EventPump& operator=(const EventPump&) = delete;
+
+    Keyboard& Keys() { return keyboard_; }
+    MouseDriver& Mouse() { return mouse_; }
+    Clock& Time() { return clock_; }
+    Presenter& Display() { return presenter_; }
+
+    // Takes every pending host and injected event without waiting; presents when the
+    // present interval has passed. Inside a mouse handler it returns at once.
+    void Pump();
+    // Pumps; when nothing came, presents and waits up to `max` for an event (virtual time:
+    // advances the clock instead). A script plays its next step here: its waits pass, at
+    // most one input step is delivered per call. True when an event was delivered.
+    // With a used-up script and nothing to deliver: throws ProgramEnded{3}.
+    bool WaitForInput(std::chrono::milliseconds max);
+
+    // One host event in: keys to the keyboard, pointer events to the mouse driver, a window
+    // close to the close key or the presenter's close request. True for key, mouse and close
+    // events that changed something.
+    bool Deliver(const HostEvent& event);
+
+    // Headless and tests: queue host events for the next pump.
+    void Inject(const HostEvent& event) { injected_.push_back(event); }
+    void InjectKey(uint16_t code, uint8_t shift = 0) { Inject(HostEvent::KeyPress(code, shift)); }
+
+    bool HasScript() const { return script_.has_value(); }
+    // The script has no steps left.
+    bool ScriptUsedUp() const;
+    // A host source exists (an SDL window); otherwise waits with no script return at once
+    // (virtual) or sleep (host time).
+    bool HasHostSource() const { return host_ != nullptr; }
+
+private:
+    bool DeliverPending();
+    bool WaitUntil(std::chrono::nanoseconds until);
+    bool PlayScript(std::chrono::milliseconds max);
+    void RunScriptStep(const ScriptStep& step);
+    void CheckResume();
+    void PresentIfDue(bool force);
+
+    Clock& clock_;
+    Presenter& presenter_;
+    InputOptions options_;
+    Keyboard keyboard_;
+    MouseDriver mouse_;
+    std::unique_ptr<HostInputSource> host_;
+    std::deque<HostEvent> injected_;
+    std::optional<Script> script_;
+    size_t scriptPos_ = 0;
+    std::chrono::nanoseconds scriptDue_{0};
+    uint64_t seenResumes_ = 0;
+    std::chrono::nanoseconds lastPresent_{-1};
+    int unchangedPresents_ = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,54 @@
+// Test scripts: the commands that drive a program without a person (wait, key, type, move,
+// down, up, click, dblclick, drag, shot; "#" lines are comments), parsed into a list of steps
+// with every bad line reported as "FILE:LINE: what is wrong".
+#pragma once
+
+#include "platform/input/host_event.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct ScriptStep {
+    enum class Kind : uint8_t { Wait, Key, Move, Button, Shot };
+    Kind kind = Kind::Wait;
+    uint32_t ms = 0;                        // Wait
+    uint16_t key = 0;                       // Key: BIOS code
+    uint8_t shift = 0;                      // Key: shift byte while it is down
+    int x = 0, y = 0;                       // Move: picture pixels
+    MouseButton button = MouseButton::Left; // Button
+    bool down = false;                      // Button
+    std::string file;                       // Shot
+    int line = 0;                           // where it came from, for messages
+    bool operator==(const ScriptStep&) const = default;
+};
+
+struct Script {
+    std::string fileName;
+    std::vector<ScriptStep> steps;
+};
+
+struct ScriptLoad {
+    std::optional<Script> script; // empty on an error
+    std::string error;            // "FILE:LINE: message" or "FILE: cannot read: reason"
+};
+
+// Parses script text; `fileName` is only used in messages.
+ScriptLoad ParseScript(std::string_view text, const std::string& fileName);
+// Reads and parses a script file.
+ScriptLoad LoadScript(const std::string& path);
+// The script of this process: PLATFORM_SCRIPT when set (empty result without a script).
+ScriptLoad ScriptFromEnvironment();
+
+// The environment a started program gets: PLATFORM_SCRIPT removed, and PLATFORM_CHILD_SCRIPT
+// (when set) passed on as the child's PLATFORM_SCRIPT. Entries are "NAME=value".
+std::vector<std::string> ChildScriptEnvironment(const std::vector<std::string>& parent);
+
+// Steps a drag makes between its two points (moves after the press, the last at the end).
+inline constexpr int DragSteps = 8;
+
+} // namespace platform
