@@ -3,7 +3,7 @@
 # add_present_subdirectories(): add each immediate sub-folder that has a CMakeLists.txt,
 # in name order, so a new folder joins the build without editing its parent.
 function(add_present_subdirectories)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child IN LISTS children)
