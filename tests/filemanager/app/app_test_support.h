@@ -1,0 +1,41 @@
+// Test support for the application layer: the program's texts installed as the string list,
+// and a scripted message-box builder that records every box and answers from a script.
+#pragma once
+
+#include "filemanager/app/message_box.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace norp::testing {
+
+// Installs the kit's and the program's texts for the life of the object.
+class ProgramTextsInstalled {
+public:
+    ProgramTextsInstalled();
+    ~ProgramTextsInstalled();
+};
+
+struct ShownMessage {
+    std::string Text; // formatted with its parameters
+    std::uint16_t Id = 0;
+    std::uint16_t Options = 0;
+    std::uint16_t HelpContext = 0;
+    MessageBounds Bounds;
+};
+
+// Plugs itself in as the kit's message-box builder for the life of the object.
+class ScriptedMessageBoxes {
+public:
+    ScriptedMessageBoxes();
+    ~ScriptedMessageBoxes();
+
+    std::vector<ShownMessage> Shown;
+    std::deque<std::uint16_t> Replies; // ending commands, in order; OK when used up
+
+    std::vector<std::uint16_t> Ids() const;
+};
+
+} // namespace norp::testing
