@@ -1,0 +1,106 @@
+// Frame and Window. The frame draws a window's border, title bar, close and zoom boxes and
+// turns clicks on them into commands, moves and resizes. A window is a group with a title,
+// flags, a number, a palette, a zoom rectangle and a control menu.
+#pragma once
+
+#include "kit/views/group.h"
+#include "kit/views/menu_items.h"
+
+#include <memory>
+#include <string>
+
+namespace kit {
+
+// Frame metrics in pixels, per frame style.
+constexpr int DefaultFrameStyle = 0;
+constexpr int FrameBorderWidths[] = {4, 2, 1, 0};
+constexpr int TitleBarHeight = 20;
+constexpr int ScrollBarSize = 16;
+
+// Window flags.
+constexpr std::uint16_t WindowMove = 0x0001;
+constexpr std::uint16_t WindowGrow = 0x0002;
+constexpr std::uint16_t WindowClose = 0x0004;
+constexpr std::uint16_t WindowZoom = 0x0008;
+constexpr std::uint16_t WindowVScrollBar = 0x0010;
+constexpr std::uint16_t WindowHScrollBar = 0x0020;
+constexpr std::uint16_t WindowStyle40 = 0x0040;
+constexpr std::uint16_t WindowStyle80 = 0x0080;
+constexpr std::uint16_t WindowProportional = 0x0100; // proportional scroll-bar thumb
+constexpr std::uint16_t WindowStandard = WindowMove | WindowGrow | WindowClose | WindowZoom;
+
+class Window;
+
+// What a drag changes: the position, or the size.
+enum class DragMode { Move, Grow };
+
+class Frame : public View {
+public:
+    Frame() = default;
+    explicit Frame(const Rect& bounds);
+
+    void Draw(DrawContext& dc) override;
+    void HandleMouseDown(Event& event) override;
+
+    // Parts of the frame in its local coordinates.
+    Rect TitleBarRect() const;
+    Rect CloseBoxRect() const;
+    Rect ZoomBoxRect() const;
+
+    Window* OwnerWindow() const;
+};
+
+class Window : public Group {
+public:
+    Window();
+    // A window with a frame; number 0 means no number.
+    Window(const Rect& bounds, std::string title, std::int16_t number = 0);
+
+    std::uint16_t Flags = WindowStandard;
+    std::int16_t Number = 0;
+    std::uint16_t Palette = 1; // the window colour set
+    Rect ZoomRect;             // the bounds a zoom goes back to
+    Frame* WindowFrame = nullptr;
+    Point MinimumSize{120, 64};
+
+    const std::string& GetTitle() const { return title_; }
+    void SetTitle(std::string title);
+    // Hook 9: the title as shown in width pixels.
+    std::string Title(int width) const override;
+
+    // The interior in local coordinates: inside the border and the title bar, and left of
+    // and above the standard scroll bars the flags ask for (10h vertical, 20h horizontal).
+    Rect InteriorBounds(std::uint16_t flags) const;
+
+    // Hook 702: the control menu (move/size, zoom, next, close) a caller may extend.
+    virtual std::unique_ptr<Menu> ControlMenu();
+    // Hook 705: between the owner's whole extent and the remembered bounds.
+    virtual void Zoom();
+    // Closes the window when Validate(4) agrees.
+    virtual void Close();
+    // Drags the window with the mouse from a mouse-down event (outline unless LiveWindowDrag).
+    void DragView(Event& event, DragMode mode);
+    // Moves (arrows) and resizes (Shift+arrows) from the keyboard; Enter keeps, Esc undoes.
+    void KeyboardDrag();
+
+    void SizeRange(Point& min, Point& max) override;
+    std::string_view ColorTable() const override;
+    void Draw(DrawContext& dc) override;
+    void HandleCommand(Event& event) override;
+    void HandleKey(Event& event) override;
+    void StateChanged(std::uint16_t bit, bool on) override;
+
+    // The group's form, then u16 flags, title, i16 number, u16 palette, the zoom rectangle
+    // (4 x i16) and the link to the frame among the children.
+    void Load(Stream& stream) override;
+    void Store(Stream& stream) const override;
+
+private:
+    std::string title_;
+};
+
+// The colour table of a window colour set (set 1: 77 entries mapping to the application's
+// entries 1-7, 30h-57h and 80h-9Dh); empty for an unknown set.
+std::string_view WindowColorTable(std::uint16_t palette);
+
+} // namespace kit
