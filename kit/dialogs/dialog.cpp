@@ -1,0 +1,110 @@
+// Dialog and RunModalDialog.
+#include "kit/dialogs/dialog.h"
+
+#include "kit/controls/button.h"
+#include "kit/controls/input_line.h"
+#include "kit/core/resource_file.h"
+#include "kit/views/application.h"
+#include "kit/views/desktop.h"
+
+namespace kit {
+
+Dialog::Dialog() {
+    Flags = WindowMove | WindowClose;
+}
+
+Dialog::Dialog(const Rect& bounds, std::string title) : Window(bounds, std::move(title)) {
+    Flags = WindowMove | WindowClose;
+}
+
+void Dialog::HandleKey(Event& event) {
+    Window::HandleKey(event);
+    if (event.What != EvKeyDown) return;
+    if (event.KeyCode == KeyCode::Esc) {
+        if (Modal()) {
+            ConsumeEvent(event);
+            PutEvent(Event::MakeCommand(Cmd::Cancel));
+        }
+        return;
+    }
+    if (event.KeyCode == KeyCode::Enter) {
+        // The focused button answers Enter itself; otherwise the default button does.
+        if (auto* button = dynamic_cast<Button*>(Current);
+            button != nullptr && button->Focused() && !button->Greyed()) {
+            button->Press();
+            ConsumeEvent(event);
+            return;
+        }
+        Event b = Event::MakeBroadcast(DefaultButtonBroadcast);
+        HandleEvent(b);
+        if (b.What == EvNothing) ConsumeEvent(event);
+    }
+}
+
+void Dialog::HandleCommand(Event& event) {
+    if (Modal()) {
+        const std::uint16_t c = event.Command;
+        if (c == Cmd::Close) {
+            ConsumeEvent(event);
+            EndModal(Cmd::Cancel);
+            return;
+        }
+        if (c >= Cmd::Help && c <= Cmd::Retry) {
+            ConsumeEvent(event);
+            EndModal(c);
+            return;
+        }
+    }
+    Window::HandleCommand(event);
+}
+
+void RecordInputHistory(Group& group) {
+    for (View* v : group.Children()) {
+        if (auto* line = dynamic_cast<InputLine*>(v))
+            line->RecordHistory();
+        else if (auto* g = dynamic_cast<Group*>(v))
+            RecordInputHistory(*g);
+    }
+}
+
+std::uint16_t Dialog::Execute() {
+    const std::uint16_t result = Window::Execute();
+    if (result == Cmd::Ok) RecordInputHistory(*this);
+    return result;
+}
+
+ModalDialogHookFunction& ModalDialogHook() {
+    static ModalDialogHookFunction hook;
+    return hook;
+}
+
+std::uint16_t RunModalDialog(std::string_view key, void* record, bool overApplication) {
+    std::unique_ptr<View> dialog;
+    if (TheResourceFile) dialog = TheResourceFile->ReadResourceAs<View>(key);
+    if (!dialog) return Cmd::Cancel;
+    return RunModalDialog(std::move(dialog), record, overApplication);
+}
+
+std::uint16_t RunModalDialog(std::unique_ptr<View> dialog, void* record, bool overApplication) {
+    Application* app = TheApplication();
+    if (!dialog) return Cmd::Cancel;
+    if (app != nullptr)
+        dialog = app->CheckNewView(std::move(dialog));
+    else if (!dialog->Validate(0))
+        dialog.reset();
+    if (!dialog) return Cmd::Cancel;
+    if (record != nullptr) dialog->TransferData(1, record);
+    std::uint16_t result = Cmd::Cancel;
+    if (ModalDialogHook()) {
+        // The hook fills the record itself.
+        return ModalDialogHook()(*dialog, record);
+    }
+    if (app == nullptr) return Cmd::Cancel;
+    Group* host = app;
+    if (!overApplication && app->GetDesktop() != nullptr) host = app->GetDesktop();
+    result = host->ExecView(dialog.get());
+    if (result != Cmd::Cancel && record != nullptr) dialog->TransferData(2, record);
+    return result;
+}
+
+} // namespace kit
