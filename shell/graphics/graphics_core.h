@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 class Machine;
@@ -116,6 +117,9 @@ public:
     }
     // Selects the window and gives its 64 KB of memory.
     uint8_t* WindowMemory(uint32_t window);
+    // Makes the EMS page frame show 64 KB window `window` of the surface target (its logical
+    // pages 4n..4n+3 in physical pages 0-3); nothing when that window is the cached one.
+    void MapSurfaceWindow(uint16_t window);
     // One stored pixel, read or written byte by byte where it straddles a window end.
     PixelValue LoadPixel(WindowAddress address);
     void StorePixel(WindowAddress address, PixelValue pixel);
@@ -143,6 +147,10 @@ private:
     uint32_t heldWindow_ = NoWindow; // window whose memory `windowMemory_` points at
     uint8_t* windowMemory_ = nullptr;
     FillPattern pattern_; // the last fill's pattern, kept so spans of one colour reuse it
+    // The surface target's window memory; a window its EMS pages cannot back gets the
+    // scratch window, whose writes go nowhere.
+    uint8_t* SurfaceWindowMemory(uint32_t window);
+    std::vector<uint8_t> surfaceScratch_;
 };
 
 } // namespace wenlo

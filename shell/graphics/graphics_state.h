@@ -2,6 +2,8 @@
 // pages, bank caches, clip rectangle, colour rules, font and mouse input.
 #pragma once
 
+#include "shell/graphics/cursor_state.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -47,6 +49,15 @@ struct MouseInput {
 
 inline constexpr int32_t UnknownBank = -1;
 
+// Expanded-memory surfaces: the EMS handle of each virtual-screen slot, and the registered
+// image size (width - 1, height - 1) of each EMS handle. Numbers beyond the tables are refused.
+struct SurfaceTables {
+    static constexpr uint16_t SlotCount = 255;   // slots 0-254
+    static constexpr uint16_t HandleCount = 128; // handles 0-127
+    std::array<uint16_t, SlotCount> SlotHandle{};
+    std::array<uint16_t, HandleCount> WidthMinus1{}, HeightMinus1{};
+};
+
 struct GraphicsState {
     std::array<uint8_t, 256> ControllerInfo{}; // filled by VBE 4F00h
     std::array<uint8_t, 256> ModeInfo{};       // filled by 4F01h; describes the target
@@ -59,6 +70,8 @@ struct GraphicsState {
     uint8_t GranularityShift = 0;     // log2(64 KB / WinGranularity)
     int32_t CachedBank = UnknownBank; // bank last given to the BIOS for windows A and B
     int32_t CachedSurfaceWindow = UnknownBank;
+    uint16_t PageFrameSegment = 0; // EMS page frame, asked when a surface becomes the target
+    SurfaceTables Surfaces;
 
     uint8_t BytesPerPixelShift = 0;
     uint16_t BytesPerPixel = 1;
@@ -66,7 +79,7 @@ struct GraphicsState {
     int16_t ActivePage = 0, VisualPage = 0;
     // page x YResolution; kept in 32 bits so a page's rows never wrap onto page 0
     uint32_t ActiveLineOffset = 0, VisualLineOffset = 0;
-    bool ModeChanged = false;
+    bool ModeChanged = true; // set until the cursor has built its arrow for the mode
 
     ClipRectangle ClipRect;
     int32_t TransparentColour = -1; // a stored pixel, or negative for none
@@ -75,6 +88,7 @@ struct GraphicsState {
 
     FontDescriptor Font;
     MouseInput Mouse;
+    CursorState Cursor;
 
     // 8-bit translucency at level 1: entry new * 256 + old is the drawn index. Starts as
     // "new colour wins", so 8-bit drawing stays opaque until the shell fills it.

@@ -60,8 +60,12 @@ WindowAddress GraphicsCore::AddressOf(int32_t x, int32_t y) const {
 
 uint8_t* GraphicsCore::WindowMemory(uint32_t window) {
     if (window != heldWindow_) {
-        SetBankWindow(static_cast<uint16_t>(window));
-        windowMemory_ = machine_.Vesa().WindowA().data();
+        if (state_.Target == DrawTarget::EmsSurface) {
+            windowMemory_ = SurfaceWindowMemory(window);
+        } else {
+            SetBankWindow(static_cast<uint16_t>(window));
+            windowMemory_ = machine_.Vesa().WindowA().data();
+        }
         heldWindow_ = window;
     }
     return windowMemory_;

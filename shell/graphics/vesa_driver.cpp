@@ -2,6 +2,7 @@
 // image pages, MMX detection and the timer-based random word.
 #include "shell/graphics/graphics_core.h"
 
+#include "shell/graphics/mouse_cursor.h"
 #include "shell/graphics/platform_access.h"
 
 #include <algorithm>
@@ -135,8 +136,14 @@ void GraphicsCore::SetVisualPage(int16_t page) {
     // shown, and is ignored like any other page out of range.
     if (firstLine > 0xFFFF) return;
     state_.VisualPage = page;
+    // A shown software cursor moves to the new page; it is erased from the old one only after
+    // the display has switched, so it never flickers.
+    SoftwareCursor cursor(*this);
+    const SoftwareCursor::PageFlip flip = cursor.BeginPageFlip();
     state_.VisualLineOffset = firstLine;
+    cursor.ShowOnNewPage(flip);
     machine_.Vesa().SetDisplayStart(0, static_cast<uint16_t>(firstLine));
+    cursor.EndPageFlip(flip);
 }
 
 void GraphicsCore::SetBankWindow(uint16_t window) {

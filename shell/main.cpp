@@ -1,0 +1,49 @@
+// Wenlo: the desktop shell. It runs on the emulated PC, in a window or headless, from the
+// directory that holds its pictures and settings files; the desktop's programs are looked up
+// beside the shell itself.
+#include "platform/dos/environment.h"
+#include "platform/dos/process.h"
+#include "platform/input/program_end.h"
+#include "platform/machine/machine.h"
+#include "shell/desktop/desktop_shell.h"
+#include "shell/desktop/library_binding.h"
+#include "shell/desktop/machine_host.h"
+#include "shell/graphics/graphics_core.h"
+
+#include <string>
+
+namespace {
+
+constexpr uint16_t EscKey = 0x011B;
+
+// The directory the shell's own program file is in.
+std::string ShellDirectory() {
+    std::string path = platform::dos::ProgramHostPath();
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+int main() {
+    try {
+        platform::MachineConfig config = platform::MachineConfig::FromEnvironment();
+        config.title = "Wenlo";
+        config.mirrorTextToStdout = true;
+        // Closing the window asks "Shut down?", as Esc does.
+        config.closeKey = EscKey;
+        // Virtual time is for scripted runs; unscripted, the shell sleeps between events in
+        // real time and shows the real clock.
+        if (!config.script) config.time = platform::TimeSource::Host;
+        platform::Machine machine(std::move(config));
+        wenlo::GraphicsCore core(machine);
+        wenlo::LibraryBinding library(core);
+        platform::dos::PosixRunner runner;
+        wenlo::MachineHost host(machine, runner, ShellDirectory());
+        wenlo::DesktopShell shell(library, host);
+        return shell.StartShell();
+    } catch (const platform::ProgramEnded& end) {
+        return end.code;
+    }
+}
