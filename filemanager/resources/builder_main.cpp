@@ -1,5 +1,7 @@
-// norp-resources OUTPUT: builds every resource of the file manager and writes the resource
-// file (NORP.WKR) to OUTPUT, through a temporary file renamed into place.
+// norp-resources OUTPUT [FONT-DIRECTORY]: builds every resource of the file manager and writes the
+// resource file (NORP.WKR) to OUTPUT, through a temporary file renamed into place.
+#include "filemanager/app/stream_types.h"
+#include "filemanager/resources/program_resources.h"
 #include "filemanager/resources/program_texts.h"
 #include "filemanager/resources/string_table.h"
 #include "kit/core/core_types.h"
@@ -24,11 +26,12 @@ int Fail(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) return Fail("usage: norp-resources OUTPUT");
+    if (argc != 2 && argc != 3) return Fail("usage: norp-resources OUTPUT [FONT-DIRECTORY]");
     const std::filesystem::path output = argv[1];
+    const std::string fontDirectory = argc == 3 ? argv[2] : "/usr/share/fonts/X11/misc";
 
     kit::TypeRegistry& types = kit::TheTypeRegistry();
-    if (!kit::RegisterCoreTypes(types)) return Fail("stream types registered twice");
+    if (!norp::RegisterAllTypes(types)) return Fail("stream types registered twice");
 
     kit::MemoryStream block(64 * 1024);
     kit::ResourceWriter writer(block);
@@ -37,8 +40,14 @@ int main(int argc, char** argv) {
     std::unique_ptr<kit::StringList> strings =
         norp::BuildStringList(kit::KitTexts(), norp::ProgramTexts(), clash);
     if (!strings) return Fail("text id " + std::to_string(clash) + " has two different texts");
-    // Until the bitmap bundle can hold it as its object 0, the list is a resource of its own.
-    if (!writer.Put("Strings", *strings)) return Fail("cannot store the string list");
+    // The dialogs take their titles and captions from the program's list.
+    kit::InstallStringList(std::make_unique<kit::StringList>(*strings));
+
+    std::string what;
+    if (!norp::PutMenuResources(writer, what)) return Fail("cannot store " + what);
+    if (!norp::PutDialogResources(writer, what)) return Fail("cannot store " + what);
+    if (!norp::PutIconsBundle(writer, std::move(strings), fontDirectory, what))
+        return Fail("cannot store " + what);
 
     if (!writer.Finish()) return Fail("cannot write the index");
 

@@ -2,6 +2,8 @@
 #include "filemanager/resources/program_texts.h"
 
 #include <array>
+#include <iterator>
+#include <vector>
 
 namespace norp {
 
@@ -190,10 +192,110 @@ constexpr std::array<kit::KitText, 171> StartupTexts = {{
     {21208, "Undefined Error Code"},
 }};
 
+// Menu hints, dialog texts and messages of the application's global commands.
+constexpr kit::KitText GlobalCommandTexts[] = {
+    // Status-line hints: the help contexts of the menu items.
+    {10000, "File related commands"},
+    {10001, "Open a new file tree window"},
+    {10002, "Execute the highlighted file"},
+    {10003, "Commands to view highlighted file"},
+    {10004, "View highlighted file in a text window"},
+    {10005, "View highlighted file in a hex window"},
+    {10006, "View highlighted file as a MS Windows bitmap"},
+    {10007, "Edit highlighted file using your custom edit"},
+    {10008, "Associate a program with highlighted file"},
+    {10009, "Copy highlighted files to another drive/directory"},
+    {10010, "Delete highlighted or tagged file(s)"},
+    {10011, "Rename highlighted file"},
+    {10012, "Change highlighted files attributes"},
+    {10013, "Search for files matching a wildcard"},
+    {10014, "Commands to tag/untag files"},
+    {10015, "Reverse the tagged status of all files"},
+    {10016, "Remove all tags from files"},
+    {10017, "Tag files per a wildcard you specify"},
+    {10018, "Enter a DOS command to run"},
+    {10019, "Temporarily exit to the command processor"},
+    {10020, "Exit this program"},
+    {10021, "Exit to the currently highlighted directory"},
+    {10022, "Create a new subdirectory"},
+    {10023, "Disk related commands"},
+    {10024, "Make a copy of a floppy disk"},
+    {10025, "Change or delete the disk volume label"},
+    {10026, "Format a floppy disk"},
+    {10027, "Make a system floppy disk"},
+    {10028, "Directory tree related commands"},
+    {10029, "Show the immediate subdirectories of current dir"},
+    {10030, "Show all subdirectories of current directory"},
+    {10031, "Hide all subdirectories of current directory"},
+    {10032, "Show all directories of the current drive"},
+    {10033, "Program options"},
+    {10034, "Set mouse options"},
+    {10035, "Select a new video mode from a pick-list"},
+    {10036, "Install your custom file editor"},
+    {10037, "Set file display options"},
+    {10038, "Set confirmation options"},
+    {10039, "Load a new color palette"},
+    {10041, "Information about this program"},
+    {10042, "Information about the windowing kit programming library"},
+    {10043, "Redraw the entire video display"},
+    {10044, "Dump entire screen to ~SCRNDUMP.BMP~ file"},
+    {10045, "Display video system information"},
+    {10046, "Display DPMI server information"},
+    {10047, "Standard window manipulation commands"},
+    {65312, "Arrange all windows on desktop without overlap"},
+    {65313, "Arrange all windows by overlapping"},
+    {65314, "Close all open windows on desktop"},
+    {65315, "Resize or move the current window"},
+    {65316, "Grow current window to cover desktop"},
+    {65317, "Move focus to the next window on the desktop"},
+    {65318, "Move focus to the previous window on the desktop"},
+    {65319, "Close the current window"},
+    {65320, "Show a list of all open windows"},
+    // The status line's items.
+    {11600, "~F3~ New window"},
+    {11601, "~F4~ Edit custom"},
+    {11602, "~Ins~ Copy"},
+    {11603, "~Del~ Delete"},
+    // About box, Run dialog, information dialogs and notices.
+    {11000, "About"},
+    {11160, "Run DOS Program"},
+    {11161, "Current directory: %s"},
+    {11162, "Command ~L~ine"},
+    {11240, "Video System Information"},
+    {11241, "VESA VBE version"},
+    {11242, "VESA OEM string"},
+    {11243, "Total video RAM"},
+    {11244, "Linear Frame Buffer mode"},
+    {11245, "Fast Bank-switching"},
+    {11246, "Not applicable"},
+    {11300, "DPMI Server Information"},
+    {11301, "DPMI version"},
+    {11302, "32-bit DPMI host implementation"},
+    {11303, "Reflected interrupts handled in real mode"},
+    {11304, "Virtual memory supported"},
+    {11305, "Processor type"},
+    {11306, "I/O Privilege Level"},
+    {11307, "Application Privilege Level"},
+    {11308, "80286"},
+    {11309, "80386"},
+    {11310, "80486 class or higher"},
+    {11311, "Pentium class or higher"},
+    {11312, "Pentium Pro class or higher"},
+    {11313, "Pentium II clase or higher"},
+    {11314, "Pentium III clase or higher"},
+    {11460, "\x03Sorry, this feature is not yet supported!"},
+    {11480, "\x03Unable to change to the directory '%s'. The command was not run."},
+};
+
 } // namespace
 
 std::span<const kit::KitText> ProgramTexts() {
-    return StartupTexts;
+    static const std::vector<kit::KitText> all = [] {
+        std::vector<kit::KitText> texts(StartupTexts.begin(), StartupTexts.end());
+        texts.insert(texts.end(), std::begin(GlobalCommandTexts), std::end(GlobalCommandTexts));
+        return texts;
+    }();
+    return all;
 }
 
 } // namespace norp

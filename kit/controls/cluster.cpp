@@ -1,6 +1,7 @@
 // Check boxes and radio buttons.
 #include "kit/controls/cluster.h"
 
+#include "kit/controls/static_text.h"
 #include "kit/core/stream.h"
 #include "kit/gfx/draw_context.h"
 #include "kit/views/draw_helpers.h"
@@ -144,6 +145,7 @@ void Cluster::HandleMouseDown(Event& event) {
 void Cluster::StateChanged(std::uint16_t bit, bool on) {
     View::StateChanged(bit, on);
     if (bit & (StateFocused | StateDisabled)) DrawView();
+    if (bit & StateFocused) RedrawLinkedLabels(*this);
 }
 
 void Cluster::Load(Stream& stream) {

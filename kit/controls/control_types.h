@@ -21,9 +21,10 @@ constexpr std::uint16_t InputLine = 36;
 constexpr std::uint16_t RadioButtons = 37;
 constexpr std::uint16_t ListViewer = 38;
 constexpr std::uint16_t ScrollBar = 39;
-constexpr std::uint16_t Scroller = 40;
-constexpr std::uint16_t HistoryButton = 41;
 constexpr std::uint16_t BoxFrame = 42;
+// 40 and 41 are the menus'.
+constexpr std::uint16_t Scroller = 43;
+constexpr std::uint16_t HistoryButton = 44;
 constexpr std::uint16_t DateValidator = 112;
 constexpr std::uint16_t TimeValidator = 113;
 } // namespace TypeId

@@ -2,6 +2,7 @@
 #include "kit/controls/input_line.h"
 
 #include "kit/controls/list_viewer.h"
+#include "kit/controls/static_text.h"
 #include "kit/core/history.h"
 #include "kit/core/stream.h"
 #include "kit/core/string_collection.h"
@@ -177,6 +178,7 @@ void InputLine::StateChanged(std::uint16_t bit, bool on) {
     if (bit & StateFocused) {
         if (on) editor_.SelectAll();
         DrawView();
+        RedrawLinkedLabels(*this);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "kit/controls/list_viewer.h"
 
 #include "kit/controls/scroll_bar.h"
+#include "kit/controls/static_text.h"
 #include "kit/core/collection.h"
 #include "kit/core/stream.h"
 #include "kit/core/string_collection.h"
@@ -271,6 +272,7 @@ void ListViewer::StateChanged(std::uint16_t bit, bool on) {
     View::StateChanged(bit, on);
     if (bit & StateFocused) {
         if (FocusIndex >= 0) DrawViewRect(ItemRect(FocusIndex));
+        RedrawLinkedLabels(*this);
     }
     if ((bit & StateExposed) && on) UpdateBars();
 }

@@ -91,6 +91,13 @@ void Label::HandleMouseDown(Event& event) {
     FocusLink(event);
 }
 
+void RedrawLinkedLabels(const View& control) {
+    if (control.Owner == nullptr) return;
+    for (View* v : control.Owner->Children())
+        if (auto* label = dynamic_cast<Label*>(v); label != nullptr && label->Link == &control)
+            label->DrawView();
+}
+
 void Label::Load(Stream& stream) {
     StaticText::Load(stream);
     ReadSiblingLink(stream, Link);

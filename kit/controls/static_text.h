@@ -64,6 +64,10 @@ private:
     void FocusLink(Event& event);
 };
 
+// Redraws the labels among the control's siblings that name it (they show whether it has
+// the focus); controls call it when they gain or lose the focus.
+void RedrawLinkedLabels(const View& control);
+
 // Text flags of a formatted text (the kit's meanings): 0040h the parameters are read from
 // the record, 2000h the text is centred.
 constexpr std::uint16_t FormattedTextParams = 0x0040;

@@ -63,7 +63,7 @@ void StringList::Store(Stream& stream) const {
 
 namespace {
 
-constexpr std::array<KitText, 14> BuiltInTexts = {{
+constexpr std::array<KitText, 41> BuiltInTexts = {{
     {TextId::Ok, "O~K~"},
     {TextId::Cancel, "Cancel"},
     {TextId::Help, "~H~elp"},
@@ -75,6 +75,34 @@ constexpr std::array<KitText, 14> BuiltInTexts = {{
     {TextId::ErrorTitle, "Error"},
     {TextId::Information, "Information"},
     {TextId::Confirm, "Confirm"},
+    // The kit's dialogs (their ids are in kit/dialogs/dialog_texts.h).
+    {71, "~F~iles"},
+    {72, "~D~irectories"},
+    {73, "Dri~v~e"},
+    {74, "~O~pen"},
+    {75, "~R~eplace"},
+    {76, "\x03Invalid drive or directory."},
+    {77, "\x03The file %s does not exist."},
+    {78, "\x03Drive %s is not ready."},
+    {79, "Window List"},
+    {80, "~W~indows"},
+    {81, "~D~elete"},
+    {82, "Mouse Options"},
+    {83, "~H~orizontal speed"},
+    {84, "~V~ertical speed"},
+    {85, "Double-speed ~t~hreshold"},
+    {86, "Acceleration ~p~rofile"},
+    {87, "~1~ Slow"},
+    {88, "~2~ Normal"},
+    {89, "~3~ Fast"},
+    {90, "~4~ Fastest"},
+    {91, "Video Mode"},
+    {92, "Video ~m~odes"},
+    {93, "%d x %d, %d colours"},
+    {94, "\x03The video mode %xh could not be set."},
+    {95, "(untitled)"},
+    {96, "Open a File"},
+    {97, "~N~ame"},
     {TextId::PictureNoMemory, "\x03Not enough memory to show this picture."},
     {TextId::PictureInvalid, "\x03This is not a picture file that can be shown."},
     {TextId::AltXExit, "~Alt+X~ Exit"},

@@ -1,0 +1,91 @@
+// NORP, the file manager: builds the emulated PC's services (DOS drives, display, input and
+// clock), sets the kit's options, runs the application and ends with its exit code: 0 after a
+// normal run, 1 after a start-up failure.
+#include "filemanager/app/application.h"
+#include "kit/dos/drive.h"
+#include "kit/gfx/screen.h"
+#include "platform/clock/clock.h"
+#include "platform/display/presenter.h"
+#include "platform/dos/dos_services.h"
+#include "platform/input/event_pump.h"
+#include "platform/input/program_end.h"
+#include "platform/input/script.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+// NORP_FIRST_MODE (hexadecimal) chooses the mode the kit enters first, one of the kit's list;
+// anything else keeps 12h. The screen check then decides whether the program can run on it.
+std::uint16_t FirstModeFromEnvironment() {
+    const char* text = std::getenv("NORP_FIRST_MODE");
+    if (text == nullptr || *text == '\0') return norp::FirstVideoMode;
+    char* end = nullptr;
+    const unsigned long mode = std::strtoul(text, &end, 16);
+    if (end == nullptr || *end != '\0' || mode > 0xFFFF ||
+        kit::FindVideoMode(static_cast<std::uint16_t>(mode)) == nullptr)
+        return norp::FirstVideoMode;
+    return static_cast<std::uint16_t>(mode);
+}
+
+int Run() {
+    std::string error;
+    std::unique_ptr<platform::dos::DosServices> services =
+        platform::dos::DosServices::FromEnvironment(error);
+    if (!services) {
+        std::fprintf(stderr, "NORP: %s\n", error.c_str());
+        return 1;
+    }
+    platform::dos::InstallServices(services.get());
+
+    platform::ScriptLoad script = platform::ScriptFromEnvironment();
+    if (!script.error.empty()) {
+        std::fprintf(stderr, "NORP: %s\n", script.error.c_str());
+        return platform::ScriptErrorExitCode;
+    }
+    std::string why;
+    std::unique_ptr<platform::Presenter> presenter =
+        platform::MakePresenter(platform::DisplayOptions::FromEnvironment("NORP"), &why);
+    if (!why.empty()) std::fprintf(stderr, "NORP: no window (%s), running headless\n", why.c_str());
+    // Scripted headless runs use virtual time: exact and instant.
+    platform::Clock clock(presenter->IsHeadless() && script.script ? platform::TimeSource::Virtual
+                                                                   : platform::TimeSource::Host);
+    platform::InputOptions input;
+    input.script = script.script;
+    platform::EventPump pump(clock, *presenter, std::move(input));
+
+    kit::InitDosLayer();
+    struct DosLayer {
+        ~DosLayer() { kit::DoneDosLayer(); }
+    } dosLayer;
+
+    norp::StartupOptions options;
+    options.VideoMode = FirstModeFromEnvironment();
+    int code = 0;
+    {
+        // The program's modules would install their seams here (the drive factory among
+        // them, after the kit's DOS layer, so that the program's factory wins).
+        norp::FileManagerApp app(pump, norp::ProgramSeams{}, options);
+        try {
+            app.Startup();
+            app.Run();
+        } catch (const platform::ProgramEnded& end) {
+            code = end.code;
+        }
+    }
+    return code;
+}
+
+} // namespace
+
+int main() {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    try {
+        return Run();
+    } catch (const platform::ProgramEnded& end) {
+        return end.code;
+    }
+}

@@ -1,0 +1,30 @@
+// The file manager's own pictures, generated at build time: the splash picture (bundle bitmap
+// 46), the windowing kit's about picture (48) and the OK button face (30). They use the 16
+// system colours directly, so they look the same in every video mode.
+#pragma once
+
+#include "kit/gfx/bitmap.h"
+
+#include <memory>
+#include <string_view>
+
+namespace norp {
+
+namespace ArtId {
+constexpr std::uint16_t OkButton = 30;
+constexpr std::uint16_t Splash = 46;
+constexpr std::uint16_t KitAbout = 48;
+} // namespace ArtId
+
+std::unique_ptr<kit::Bitmap> MakeSplashBitmap();   // 366 x 229
+std::unique_ptr<kit::Bitmap> MakeKitAboutBitmap(); // 512 x 180
+std::unique_ptr<kit::Bitmap> MakeOkButtonBitmap(); // 64 x 40
+
+// Draws text in the block letters of the pictures (upper-case letters, digits and a few
+// signs; others are left blank) at (x, y), each pixel of the 5 x 7 letter grid scale pixels
+// wide; returns the width drawn.
+int DrawBlockText(kit::Bitmap& bitmap, int x, int y, std::string_view text, int scale,
+                  std::uint8_t color);
+int BlockTextWidth(std::string_view text, int scale);
+
+} // namespace norp

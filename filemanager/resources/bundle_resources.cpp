@@ -1,0 +1,37 @@
+// The "Icons" bundle: the program's string list as object 0, its pictures and the kit's fonts.
+#include "filemanager/resources/art.h"
+#include "filemanager/resources/program_resources.h"
+#include "kit/gfx/bitmap_bundle.h"
+#include "kit/gfx/font_convert.h"
+
+namespace norp {
+
+namespace {
+// Where the fonts lie in the bundle (after the pictures).
+constexpr std::uint16_t FirstFontId = 200;
+} // namespace
+
+bool PutIconsBundle(kit::ResourceWriter& writer, std::unique_ptr<kit::StringList> strings,
+                    const std::string& fontDirectory, std::string& error) {
+    kit::BitmapBundle bundle;
+    bundle.Put(0, std::move(strings));
+    bundle.Put(ArtId::OkButton, MakeOkButtonBitmap());
+    bundle.Put(ArtId::Splash, MakeSplashBitmap());
+    bundle.Put(ArtId::KitAbout, MakeKitAboutBitmap());
+    std::string fontError;
+    std::vector<std::unique_ptr<kit::Font>> fonts = kit::ConvertKitFonts(fontError, fontDirectory);
+    if (fonts.empty()) {
+        error = "fonts: " + fontError;
+        return false;
+    }
+    std::uint16_t id = FirstFontId;
+    for (auto& font : fonts)
+        bundle.Put(id++, std::move(font));
+    if (!writer.Put("Icons", bundle)) {
+        error = "Icons";
+        return false;
+    }
+    return true;
+}
+
+} // namespace norp

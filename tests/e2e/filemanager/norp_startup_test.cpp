@@ -1,0 +1,215 @@
+// NORP as a process: each start-up failure prints or shows its text and ends with exit code 1
+// without creating the configuration file; a scripted headless session opens every menu,
+// shows hints, runs the about box and ends with Alt+X and exit code 0.
+#include "kit/core/core_types.h"
+#include "kit/core/memory_stream.h"
+#include "kit/core/resource_file.h"
+#include "kit/core/string_list.h"
+#include "kit/core/type_registry.h"
+#include "tests/e2e/platform/process_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path BuiltProgram = fs::path(BINARY_ROOT) / "bin" / "norp";
+const fs::path BuiltResources = fs::path(BINARY_ROOT) / "bin" / "NORP.WKR";
+
+// A program folder of its own: a copy of the binary and, when given, a resource file.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(const std::string& name) {
+        dir_ = fs::temp_directory_path() / ("norp-e2e-" + name + "-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data");
+        fs::copy_file(BuiltProgram, dir_ / "norp");
+        fs::permissions(dir_ / "norp", fs::perms::owner_all);
+    }
+    ~ProgramFolder() { fs::remove_all(dir_); }
+
+    fs::path Path(const std::string& name) const { return dir_ / name; }
+    void CopyResources() const { fs::copy_file(BuiltResources, dir_ / "NORP.WKR"); }
+    void WriteResources(const std::vector<std::uint8_t>& bytes) const {
+        std::ofstream out(dir_ / "NORP.WKR", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    void WriteScript(const std::string& text) const { std::ofstream(dir_ / "script.txt") << text; }
+
+    platform::e2e::RunResult Run(std::vector<std::string> extraEnv = {}) const {
+        std::vector<std::string> env = {
+            "PLATFORM_DISPLAY=headless",
+            "DOS_DRIVES=C:=/",
+            "XDG_DATA_HOME=" + (dir_ / "data").string(),
+            "HOME=" + dir_.string(),
+            "NORP",
+            "PLATFORM_SCRIPT",
+        };
+        if (fs::exists(dir_ / "script.txt"))
+            env.push_back("PLATFORM_SCRIPT=" + (dir_ / "script.txt").string());
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        platform::e2e::RunResult r =
+            platform::e2e::RunProgram({(dir_ / "norp").string()}, env, std::chrono::seconds(60));
+        // A sanitizer build reports through standard error; nothing may be reported.
+        EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+        return r;
+    }
+
+private:
+    fs::path dir_;
+};
+
+// The configuration file beside the program, named after it.
+bool ConfigWritten(const ProgramFolder& folder) {
+    return fs::exists(folder.Path("norp.CFG")) || fs::exists(folder.Path("NORP.CFG"));
+}
+
+std::vector<std::uint8_t> ResourceBlock(bool withEntry) {
+    static const bool registered = kit::RegisterCoreTypes(kit::TheTypeRegistry());
+    EXPECT_TRUE(registered);
+    kit::MemoryStream block(4096);
+    kit::ResourceWriter writer(block);
+    if (withEntry) {
+        kit::StringList list;
+        list.Put(1, "a text but no Icons");
+        EXPECT_TRUE(writer.Put("Strings", list));
+    }
+    EXPECT_TRUE(writer.Finish());
+    return block.Bytes();
+}
+
+// A 24-bit BMP as the script writes it: width, height and the pixels top down.
+struct Shot {
+    int Width = 0, Height = 0;
+    std::vector<std::uint8_t> Rgb;
+    bool Load(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+        if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
+        auto u32 = [&](size_t at) {
+            return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24;
+        };
+        const std::uint32_t offset = u32(10);
+        Width = static_cast<int>(u32(18));
+        Height = std::abs(static_cast<std::int32_t>(u32(22)));
+        const bool bottomUp = static_cast<std::int32_t>(u32(22)) > 0;
+        const size_t stride = (static_cast<size_t>(Width) * 3 + 3) & ~size_t{3};
+        if (b.size() < offset + stride * Height) return false;
+        Rgb.resize(static_cast<size_t>(Width) * Height * 3);
+        for (int y = 0; y < Height; ++y) {
+            const size_t row = offset + stride * (bottomUp ? Height - 1 - y : y);
+            std::copy_n(b.begin() + row, Width * 3,
+                        Rgb.begin() + static_cast<size_t>(y) * Width * 3);
+        }
+        return true;
+    }
+    // Pixels that differ between two shots inside a band of rows.
+    int DifferentPixels(const Shot& o, int top, int bottom) const {
+        int n = 0;
+        for (int y = std::max(0, top); y < std::min(bottom, Height); ++y)
+            for (int x = 0; x < Width; ++x) {
+                const size_t i = (static_cast<size_t>(y) * Width + x) * 3;
+                if (Rgb[i] != o.Rgb[i] || Rgb[i + 1] != o.Rgb[i + 1] || Rgb[i + 2] != o.Rgb[i + 2])
+                    ++n;
+            }
+        return n;
+    }
+};
+
+TEST(NorpStartupFailures, EachPrintsItsTextAndEndsWithOne) {
+    struct Case {
+        std::string Name;
+        int Resources; // 0 none, 1 empty index, 2 an index without "Icons"
+        std::string Text;
+    } cases[] = {
+        {"none", 0, "\r\n\r\nUnable to open resource file.\r\n\r\n"},
+        {"empty", 1, "\r\n\r\nUnable to open resource file.\r\n\r\n"},
+        {"noicons", 2, "\r\nUnable to initialize resources.\r\nProgram Halted\r\n"},
+    };
+    for (const Case& c : cases) {
+        ProgramFolder folder(c.Name);
+        if (c.Resources > 0) folder.WriteResources(ResourceBlock(c.Resources == 2));
+        const platform::e2e::RunResult r = folder.Run();
+        EXPECT_EQ(r.exitCode, 1) << c.Name << ": " << r.err;
+        EXPECT_NE(r.out.find(c.Text), std::string::npos) << c.Name << ": " << r.out;
+        EXPECT_FALSE(ConfigWritten(folder)) << c.Name;
+    }
+}
+
+TEST(NorpStartupFailures, A640x400ScreenIsRefusedWithABox) {
+    ProgramFolder folder("small");
+    folder.CopyResources();
+    const std::string shot = folder.Path("refused.bmp").string();
+    folder.WriteScript("wait 200\nshot " + shot + "\nkey Enter\nwait 200\n");
+    const platform::e2e::RunResult r = folder.Run({"NORP_FIRST_MODE=100"});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_FALSE(ConfigWritten(folder));
+    Shot s;
+    ASSERT_TRUE(s.Load(shot));
+    EXPECT_EQ(s.Width, 640);
+    EXPECT_EQ(s.Height, 400);
+    // The message box stands in the middle of the screen over the desktop.
+    Shot blank = s;
+    std::fill(blank.Rgb.begin(), blank.Rgb.end(), 0);
+    EXPECT_GT(s.DifferentPixels(blank, 150, 250), 1000);
+}
+
+TEST(NorpSession, MenusHintsAboutBoxAndExit) {
+    ProgramFolder folder("session");
+    folder.CopyResources();
+    auto shot = [&](const std::string& name) { return folder.Path(name + ".bmp").string(); };
+    // Without a configuration file the program says so first.
+    std::string script = "wait 300\nkey Enter\nwait 3000\nshot " + shot("desktop") + "\n";
+    // The File menu by its hot key, then each menu to the right of it in turn.
+    script += "key Alt+F\nwait 300\nshot " + shot("menu0") + "\n";
+    script += "key Down\nwait 300\nshot " + shot("menu0b") + "\n";
+    for (int i = 1; i < 6; ++i)
+        script += "key Right\nwait 300\nshot " + shot("menu" + std::to_string(i)) + "\n";
+    script += "key Esc\nkey Esc\nwait 200\n";
+    // Help by its hot key, then its "~A~bout File Manager..." item by its letter.
+    script += "key Alt+H\nwait 200\ntype a\nwait 400\nshot " + shot("about") + "\n";
+    script += "key Enter\nwait 300\nshot " + shot("closed") + "\nkey Alt+X\nwait 500\n";
+    folder.WriteScript(script);
+    const platform::e2e::RunResult r = folder.Run();
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(ConfigWritten(folder)); // written at shut-down
+
+    Shot desktop, about, closed;
+    ASSERT_TRUE(desktop.Load(shot("desktop")));
+    ASSERT_EQ(desktop.Width, 640);
+    ASSERT_EQ(desktop.Height, 480);
+    std::vector<Shot> menus(6);
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(menus[i].Load(shot("menu" + std::to_string(i)))) << i;
+        // An open menu drops down below the bar.
+        EXPECT_GT(menus[i].DifferentPixels(desktop, 20, 200), 500) << "menu " << i;
+        if (i > 0) {
+            EXPECT_GT(menus[i].DifferentPixels(menus[i - 1], 0, 200), 200) << "menu " << i;
+        }
+    }
+    // The status line shows the hint of the highlighted entry: another entry, another hint.
+    Shot moved;
+    ASSERT_TRUE(moved.Load(shot("menu0b")));
+    const int line = desktop.Height - 24;
+    EXPECT_GT(menus[0].DifferentPixels(desktop, line, desktop.Height), 50);
+    EXPECT_GT(moved.DifferentPixels(menus[0], line, desktop.Height), 50);
+
+    ASSERT_TRUE(about.Load(shot("about")));
+    ASSERT_TRUE(closed.Load(shot("closed")));
+    EXPECT_GT(about.DifferentPixels(desktop, 100, 380), 20000); // the box with the splash picture
+    EXPECT_LT(closed.DifferentPixels(desktop, 30, 440), 2000);  // gone again
+}
+
+} // namespace

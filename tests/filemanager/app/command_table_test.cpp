@@ -1,0 +1,120 @@
+// The resource file the build writes: every command of "MainMenu" and "StatusLine" has a
+// handler, and no key gives two different commands.
+#include "filemanager/app/application.h"
+#include "filemanager/app/commands.h"
+#include "filemanager/app/hint_status_bar.h"
+#include "filemanager/app/stream_types.h"
+#include "kit/core/memory_stream.h"
+#include "kit/core/resource_file.h"
+#include "kit/core/type_registry.h"
+#include "kit/menus/menu_view.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+namespace norp {
+namespace {
+
+std::unique_ptr<kit::ResourceFile> OpenBuiltResources() {
+    std::ifstream in(std::string(BINARY_ROOT) + "/bin/NORP.WKR", std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    auto stream = std::make_unique<kit::MemoryStream>(4096);
+    stream->Write(bytes.data(), bytes.size());
+    stream->Seek(0);
+    return std::make_unique<kit::ResourceFile>(std::move(stream));
+}
+
+// Commands the kit handles, and those the views of tree windows, directory trees and file
+// lists handle (the application never sees them while such a view has the focus).
+bool KitCommand(std::uint16_t c) {
+    return c == 1 || (c >= 3 && c <= 8);
+}
+bool ViewCommand(std::uint16_t c) {
+    return (c >= 106 && c <= 118) || c == 124 || c == 126 || c == 135 || (c >= 129 && c <= 132);
+}
+
+void Collect(const kit::Menu& menu, std::vector<const kit::MenuItem*>& out) {
+    for (const kit::MenuItem& item : menu.Items) {
+        if (item.SubMenu)
+            Collect(*item.SubMenu, out);
+        else if (!item.Separator)
+            out.push_back(&item);
+    }
+}
+
+class CommandTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const bool registered = RegisterAllTypes(kit::TheTypeRegistry());
+        ASSERT_TRUE(registered);
+        resources = OpenBuiltResources();
+        ASSERT_GT(resources->Count(), 0) << "NORP.WKR missing or empty";
+        menu = resources->ReadResourceAs<kit::MenuBar>("MainMenu");
+        status = resources->ReadResourceAs<HintStatusBar>("StatusLine");
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(status);
+        Collect(menu->Items, items);
+    }
+    std::unique_ptr<kit::ResourceFile> resources;
+    std::unique_ptr<kit::MenuBar> menu;
+    std::unique_ptr<HintStatusBar> status;
+    std::vector<const kit::MenuItem*> items;
+};
+
+TEST_F(CommandTable, EveryCommandHasAHandler) {
+    std::set<std::uint16_t> commands;
+    for (const kit::MenuItem* item : items)
+        commands.insert(item->Command);
+    for (const kit::StatusDef& def : status->Defs)
+        for (const kit::StatusItem& item : def.Items)
+            commands.insert(item.Command);
+    EXPECT_GE(commands.size(), 50u); // the whole menu was read
+    for (std::uint16_t c : commands)
+        EXPECT_TRUE(KitCommand(c) || ViewCommand(c) || FileManagerApp::IsGlobalCommand(c))
+            << "command " << c << " has no handler";
+}
+
+TEST_F(CommandTable, NoKeyGivesTwoCommands) {
+    // In the order the kit routes keys: the status line's definition for context 0, then the
+    // menu bar's hot keys. Ctrl+PrtSc never reaches either: the program takes it first.
+    std::map<std::uint16_t, std::uint16_t> byKey;
+    auto bind = [&](std::uint16_t key, std::uint16_t command, const char* where) {
+        if (key == 0) return;
+        EXPECT_NE(key, CtrlPrtScKey) << where;
+        auto [it, fresh] = byKey.emplace(key, command);
+        EXPECT_TRUE(fresh || it->second == command)
+            << std::hex << "key " << key << " gives " << std::dec << it->second << " and "
+            << command << " (" << where << ")";
+    };
+    const kit::StatusDef* plain = status->DefFor(0);
+    ASSERT_NE(plain, nullptr);
+    for (const kit::StatusItem& item : plain->Items)
+        bind(item.KeyCode, item.Command, "status");
+    for (const kit::MenuItem* item : items)
+        bind(item->KeyCode, item->Command, "menu");
+    // The hinted definition only repeats keys of the plain one.
+    const kit::StatusDef* hinted = status->DefFor(10020);
+    ASSERT_NE(hinted, nullptr);
+    for (const kit::StatusItem& item : hinted->Items)
+        bind(item.KeyCode, item.Command, "hinted");
+    EXPECT_EQ(byKey.at(0x1C0D), Command::Execute);
+    EXPECT_EQ(byKey.at(0x2D00), Command::Exit);
+}
+
+TEST_F(CommandTable, WindowCommandsAreStoredDisabled) {
+    for (const kit::MenuItem* item : items)
+        EXPECT_EQ(item->Disabled, item->Command >= 4 && item->Command <= 8) << item->Command;
+}
+
+TEST_F(CommandTable, EveryResourceOfTheseCommandsLoads) {
+    for (const char* key : {"SplashBox", "AboutBox", "AboutGvBox", "VideoInfoDlg", "DpmiInfoDlg",
+                            "RunDialog", "PropertiesDlg", "FileListMenu", "DirListMenu", "Icons"})
+        EXPECT_TRUE(resources->ReadResource(key)) << key;
+}
+
+} // namespace
+} // namespace norp
