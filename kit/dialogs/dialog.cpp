@@ -2,7 +2,9 @@
 #include "kit/dialogs/dialog.h"
 
 #include "kit/controls/button.h"
+#include "kit/controls/cluster.h"
 #include "kit/controls/input_line.h"
+#include "kit/controls/static_text.h"
 #include "kit/core/resource_file.h"
 #include "kit/views/application.h"
 #include "kit/views/desktop.h"
@@ -15,6 +17,21 @@ Dialog::Dialog() {
 
 Dialog::Dialog(const Rect& bounds, std::string title) : Window(bounds, std::move(title)) {
     Flags = WindowMove | WindowClose;
+}
+
+std::string_view DialogColorTable() {
+    static const std::string table = [] {
+        std::string t(WindowColorTable(1));
+        for (char entry :
+             {ControlColor::LabelHot, ControlColor::ButtonHot, ControlColor::ClusterHot})
+            t.at(static_cast<unsigned char>(entry) - 1) = HotLetterAppColor;
+        return t;
+    }();
+    return table;
+}
+
+std::string_view Dialog::ColorTable() const {
+    return Palette == 1 ? DialogColorTable() : Window::ColorTable();
 }
 
 void Dialog::HandleKey(Event& event) {

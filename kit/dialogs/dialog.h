@@ -25,9 +25,19 @@ public:
     void HandleCommand(Event& event) override;
     // The modal loop; when it ends with OK the input lines' texts go into the history.
     std::uint16_t Execute() override;
+    // With colour set 1 (the stored default) the dialog colour set, else the window's.
+    std::string_view ColorTable() const override;
 
     // The stored form is the window's.
 };
+
+// The application entry of the hot-letter colour, which the menus' hot letters take too.
+constexpr char HotLetterAppColor = 0x0D;
+
+// The dialog colour set: window colour set 1, except that the hot-letter entries of labels,
+// buttons and clusters lead to the hot-letter colour; through the window set they would land
+// on entries that hold the text's own colour, and the letter would not stand out.
+std::string_view DialogColorTable();
 
 // Every input line of the group (and of groups inside it) records its text in the history.
 void RecordInputHistory(Group& group);
