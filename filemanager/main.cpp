@@ -64,6 +64,8 @@ int Run() {
 
     norp::StartupOptions options;
     options.VideoMode = FirstModeFromEnvironment();
+    // NORP_LASTDIR names the file that receives the directory the program ends in.
+    if (const char* lastDir = std::getenv("NORP_LASTDIR")) options.LastDirectoryFile = lastDir;
     int code = 0;
     {
         // The program's modules would install their seams here (the drive factory among

@@ -33,13 +33,22 @@ bool IsFloppyDeviceType(std::uint8_t deviceType);
 
 struct StartupOptions {
     std::uint16_t VideoMode = FirstVideoMode;
+    // A host file that receives, at the end of a run, the host path of the directory the
+    // program ends in, for the shell that started it to change to (empty: none is written).
+    std::string LastDirectoryFile;
 };
+
+// Replaces the file's content with the text: a new file beside it renamed over it, or, where
+// no file can be made there, the existing file rewritten in place. False when neither worked;
+// no temporary file is left behind.
+bool WriteLastDirectoryFile(const std::string& fileName, const std::string& text);
 
 class FileManagerApp : public kit::Application {
 public:
     FileManagerApp(platform::EventPump& pump, ProgramSeams seams = {}, StartupOptions options = {});
     // Writes the configuration and the saved windows (only after a complete start-up), tears
-    // the kit down and goes back to StartDirectory.
+    // the kit down and goes back to StartDirectory, whose host path then goes to the
+    // options' LastDirectoryFile.
     ~FileManagerApp() override;
 
     // The kit's construction, then the program's start-up. A failure ends the program

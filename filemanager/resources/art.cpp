@@ -1,9 +1,11 @@
-// The generated pictures: gradients and frames drawn by code, letters from a 5 x 7 grid.
+// The generated pictures: gradients and frames drawn by code, letters from a 5 x 7 grid, the
+// drive icons from shapes scaled to their size.
 #include "filemanager/resources/art.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 
 namespace norp {
@@ -12,8 +14,8 @@ namespace {
 
 // System colour indices.
 constexpr std::uint8_t Black = 0, Blue = 1, Green = 2, Cyan = 3, Red = 4, Magenta = 5, Brown = 6,
-                       LightGrey = 7, DarkGrey = 8, LightBlue = 9, LightCyan = 11, Yellow = 14,
-                       White = 15;
+                       LightGrey = 7, DarkGrey = 8, LightBlue = 9, LightGreen = 10, LightCyan = 11,
+                       Yellow = 14, White = 15;
 
 struct Glyph {
     char Letter;
@@ -100,6 +102,75 @@ std::unique_ptr<kit::Bitmap> Blank(int width, int height, std::uint8_t color) {
     return b;
 }
 
+// A one-pixel frame just inside the rectangle.
+void Outline(kit::Bitmap& b, int left, int top, int right, int bottom, std::uint8_t color) {
+    Fill(b, left, top, right, top + 1, color);
+    Fill(b, left, bottom - 1, right, bottom, color);
+    Fill(b, left, top, left + 1, bottom, color);
+    Fill(b, right - 1, top, right, bottom, color);
+}
+
+// A square diskette: blue case, metal shutter with its slot at the top, a ruled white label
+// below, the write-protect corner cut off at the top right.
+void DrawDiskette(kit::Bitmap& b) {
+    const int side = b.Height();
+    const int left = (b.Width() - side) / 2, right = left + side;
+    Fill(b, left, 0, right, side, Blue);
+    Outline(b, left, 0, right, side, Black);
+    b.Row(0)[right - 1] = TransparentIconColor;
+    b.Row(1)[right - 2] = Black;
+    const int shutterBottom = side * 5 / 12;
+    Fill(b, left + side / 4, 1, right - side / 4, shutterBottom, LightGrey);
+    const int slot = left + side * 7 / 12;
+    Fill(b, slot, 2, slot + std::max(1, side / 12), shutterBottom - 1, DarkGrey);
+    const int labelTop = side / 2;
+    Fill(b, left + 2, labelTop, right - 2, side - 1, White);
+    for (int y = labelTop + 1; y < side - 2; y += 2)
+        Fill(b, left + 3, y, right - 3, y + 1, DarkGrey);
+}
+
+// A fixed disk unit seen from the front: a grey box, raised, with a face line and a green
+// activity light.
+void DrawFixedDisk(kit::Bitmap& b) {
+    const int w = b.Width(), h = b.Height();
+    const int top = h / 4, bottom = h - h / 6;
+    Fill(b, 0, top, w, bottom, LightGrey);
+    Fill(b, 0, top, w, top + 1, White);
+    Fill(b, 0, top, 1, bottom, White);
+    Fill(b, 1, bottom - 2, w - 1, bottom - 1, DarkGrey);
+    Fill(b, 0, bottom - 1, w, bottom, Black);
+    Fill(b, w - 1, top, w, bottom, Black);
+    const int mid = (top + bottom - 1) / 2;
+    Fill(b, 2, mid, w * 2 / 3, mid + 1, DarkGrey);
+    const int ledWidth = h / 6, ledHeight = std::max(1, h / 9);
+    Fill(b, w - 3 - ledWidth, mid, w - 3, mid + ledHeight, LightGreen);
+}
+
+// A compact disc for every other drive: a grey disc with a cyan sheen in two opposite
+// quarters, a highlight along their diagonal, a hub around the hole.
+void DrawDisc(kit::Bitmap& b) {
+    const double cx = b.Width() / 2.0, cy = b.Height() / 2.0, r = b.Height() / 2.0;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) {
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            std::uint8_t c = TransparentIconColor;
+            if (d > r)
+                c = TransparentIconColor;
+            else if (d > r - 1)
+                c = Black;
+            else if (d < r * 0.2)
+                c = TransparentIconColor;
+            else if (d < r * 0.4)
+                c = d < r * 0.3 ? DarkGrey : LightGrey;
+            else if (dx * dy > 0)
+                c = std::abs(dx - dy) < 0.8 ? White : LightCyan;
+            else
+                c = LightGrey;
+            b.Row(y)[x] = c;
+        }
+}
+
 } // namespace
 
 int BlockTextWidth(std::string_view text, int scale) {
@@ -179,6 +250,26 @@ std::unique_ptr<kit::Bitmap> MakeOkButtonBitmap() {
             if (tick[row][col] == '#')
                 Fill(*b, 6 + col * 2, 8 + row * 2, 8 + col * 2, 10 + row * 2, Green);
     DrawBlockText(*b, 30, 13, "OK", 2, Black);
+    return b;
+}
+
+int DriveIconWidth(int sizeIndex) {
+    return sizeIndex > 0 ? 24 : 16;
+}
+
+int DriveIconHeight(int sizeIndex) {
+    return sizeIndex > 0 ? 18 : 12;
+}
+
+std::unique_ptr<kit::Bitmap> MakeDriveIcon(int kind, int sizeIndex) {
+    auto b = Blank(DriveIconWidth(sizeIndex), DriveIconHeight(sizeIndex), TransparentIconColor);
+    b->TransparentKey = TransparentIconColor;
+    if (kind == 0)
+        DrawDiskette(*b);
+    else if (kind == 1)
+        DrawFixedDisk(*b);
+    else
+        DrawDisc(*b);
     return b;
 }
 

@@ -1,6 +1,6 @@
 // The file manager's own pictures, generated at build time: the splash picture (bundle bitmap
-// 46), the windowing kit's about picture (48) and the OK button face (30). They use the 16
-// system colours directly, so they look the same in every video mode.
+// 46), the windowing kit's about picture (48), the OK button face (30) and the drive icons
+// (60-65). They use the 16 system colours directly, so they look the same in every video mode.
 #pragma once
 
 #include "kit/gfx/bitmap.h"
@@ -19,6 +19,15 @@ constexpr std::uint16_t KitAbout = 48;
 std::unique_ptr<kit::Bitmap> MakeSplashBitmap();   // 366 x 229
 std::unique_ptr<kit::Bitmap> MakeKitAboutBitmap(); // 512 x 180
 std::unique_ptr<kit::Bitmap> MakeOkButtonBitmap(); // 64 x 40
+
+// Drive icons: kind 0 diskette, 1 fixed disk, 2 any other drive; size index 0 is 16 x 12 (it
+// fits the rows of fonts up to 17 pixels, a row being the font's height and 2), size index 1
+// is 24 x 18 (for fonts of 18 pixels and more). Pixels of TransparentIconColor are not drawn.
+constexpr int DriveIconKinds = 3;
+constexpr std::uint8_t TransparentIconColor = 13;
+int DriveIconWidth(int sizeIndex);
+int DriveIconHeight(int sizeIndex);
+std::unique_ptr<kit::Bitmap> MakeDriveIcon(int kind, int sizeIndex);
 
 // Draws text in the block letters of the pictures (upper-case letters, digits and a few
 // signs; others are left blank) at (x, y), each pixel of the 5 x 7 letter grid scale pixels

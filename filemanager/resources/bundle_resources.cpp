@@ -1,6 +1,8 @@
-// The "Icons" bundle: the program's string list as object 0, its pictures and the kit's fonts.
+// The "Icons" bundle: the program's string list as object 0, its pictures (the drive icons
+// the kit's drive choosers look up among them) and the kit's fonts.
 #include "filemanager/resources/art.h"
 #include "filemanager/resources/program_resources.h"
+#include "kit/dialogs/drive_selector.h"
 #include "kit/gfx/bitmap_bundle.h"
 #include "kit/gfx/font_convert.h"
 
@@ -18,6 +20,10 @@ bool PutIconsBundle(kit::ResourceWriter& writer, std::unique_ptr<kit::StringList
     bundle.Put(ArtId::OkButton, MakeOkButtonBitmap());
     bundle.Put(ArtId::Splash, MakeSplashBitmap());
     bundle.Put(ArtId::KitAbout, MakeKitAboutBitmap());
+    for (int kind = 0; kind < DriveIconKinds; ++kind)
+        for (int size = 0; size < kit::DriveIconSizes; ++size)
+            bundle.Put(static_cast<std::uint16_t>(kit::DriveIconBase + 2 * kind + size),
+                       MakeDriveIcon(kind, size));
     std::string fontError;
     std::vector<std::unique_ptr<kit::Font>> fonts = kit::ConvertKitFonts(fontError, fontDirectory);
     if (fonts.empty()) {
