@@ -1,5 +1,6 @@
 // A directory of 100,000 entries read through find first/next, against `ls -f` on the same
-// directory in the same run.
+// directory in the same run: once with the services' memory of earlier listings, once with
+// services made afresh for every listing.
 #include "platform/dos/testing/scoped_drive_map.h"
 
 #include <benchmark/benchmark.h>
@@ -31,17 +32,42 @@ ScopedDriveMap& Map() {
     return *map;
 }
 
+void ListOnce(benchmark::State& state, FileServices& dos) {
+    Search s;
+    SearchRec r;
+    std::size_t n = 0;
+    for (Err e = dos.FindFirst("C:\\BIG\\*.*", 0x37, s, r); e == 0; e = dos.FindNext(s, r))
+        ++n;
+    if (n != std::size_t(EntryCount) + 2) // with "." and ".."
+        state.SkipWithError("wrong entry count");
+    benchmark::DoNotOptimize(n);
+}
+
+// The same services for every listing, as the file manager rereads a directory.
 void FindFirstNext(benchmark::State& state) {
     FileServices& dos = Map().Services();
+    for (auto _ : state)
+        ListOnce(state, dos);
+    state.SetItemsProcessed(state.iterations() * EntryCount);
+}
+
+// New services for every listing: nothing is known of the directory beforehand.
+void FindFirstNextFresh(benchmark::State& state) {
+    std::string root = Map().Host("c");
     for (auto _ : state) {
-        Search s;
-        SearchRec r;
-        std::size_t n = 0;
-        for (Err e = dos.FindFirst("C:\\BIG\\*.*", 0x37, s, r); e == 0; e = dos.FindNext(s, r))
-            ++n;
-        if (n != std::size_t(EntryCount) + 2) // with "." and ".."
-            state.SkipWithError("wrong entry count");
-        benchmark::DoNotOptimize(n);
+        state.PauseTiming();
+        DriveMap map;
+        std::string error;
+        if (!ParseDriveMap("C:=" + root, "/", "/", map, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        auto dos = std::make_unique<DosServices>(std::move(map));
+        state.ResumeTiming();
+        ListOnce(state, *dos);
+        state.PauseTiming();
+        dos.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * EntryCount);
 }
@@ -57,5 +83,6 @@ void LsF(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(FindFirstNext)->Unit(benchmark::kMillisecond);
-BENCHMARK(LsF)->Unit(benchmark::kMillisecond);
+BENCHMARK(FindFirstNext)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(FindFirstNextFresh)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(LsF)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

@@ -163,6 +163,72 @@ void NameIndex::Clear() {
     lru_.clear();
 }
 
+// ---- attribute-store memo ----
+
+std::size_t StoreMemo::SlotOf(std::uint64_t dev, std::uint64_t ino) const {
+    std::uint64_t h = (ino ^ (dev << 40) ^ (dev >> 24)) * 0x9E3779B97F4A7C15ull;
+    std::size_t mask = index_.size() - 1;
+    std::size_t i = std::size_t(h >> 32) & mask;
+    while (index_[i] != Empty && (reads_[index_[i]].ino != ino || reads_[index_[i]].dev != dev))
+        i = (i + 1) & mask;
+    return i;
+}
+
+bool StoreMemo::Find(const HostId& id, const struct timespec& ctime, int& bits) {
+    if (reads_.empty() || id.key != 0)
+        return false;
+    const Read* r = nullptr;
+    if (next_ < reads_.size() && reads_[next_].ino == id.ino && reads_[next_].dev == id.dev) {
+        r = &reads_[next_];
+    } else {
+        std::uint32_t at = index_[SlotOf(id.dev, id.ino)];
+        if (at == Empty)
+            return false;
+        r = &reads_[at];
+    }
+    next_ = std::size_t(r - reads_.data()) + 1;
+    if (r->nsec != ctime.tv_nsec || r->sec != ctime.tv_sec)
+        return false;
+    bits = r->bits;
+    return true;
+}
+
+void StoreMemo::Remember(const HostId& id, const struct timespec& ctime, int bits) {
+    if (id.key != 0)
+        return;
+    Read read{id.dev, id.ino, std::int64_t(ctime.tv_sec), std::int32_t(ctime.tv_nsec), bits};
+    if (!index_.empty()) {
+        std::size_t slot = SlotOf(id.dev, id.ino);
+        if (index_[slot] != Empty) {
+            reads_[index_[slot]] = read;
+            return;
+        }
+    }
+    if (reads_.size() >= MaxReads)
+        Clear(); // start over rather than grow without bound
+    if ((reads_.size() + 1) * 2 > index_.size()) {
+        index_.assign(index_.empty() ? 1024 : index_.size() * 2, Empty);
+        for (std::size_t i = 0; i < reads_.size(); ++i)
+            index_[SlotOf(reads_[i].dev, reads_[i].ino)] = std::uint32_t(i);
+    }
+    index_[SlotOf(id.dev, id.ino)] = std::uint32_t(reads_.size());
+    reads_.push_back(read);
+}
+
+void StoreMemo::Forget(const HostId& id) {
+    if (index_.empty())
+        return;
+    std::uint32_t at = index_[SlotOf(id.dev, id.ino)];
+    if (at != Empty)
+        reads_[at].nsec = -1; // the entry stays so that probing past it still works
+}
+
+void StoreMemo::Clear() {
+    reads_.clear();
+    index_.clear();
+    next_ = 0;
+}
+
 // ---- share table ----
 
 static unsigned Denied(unsigned share) {
@@ -380,6 +446,19 @@ static ssize_t ReadStore(int dirFd, const std::string& name, char* buf, std::siz
     return ::lgetxattr(p.c_str(), StoreName, buf, size);
 }
 
+// Our own form of a stored value: "0x" and two hex digits, optionally NUL-ended.
+static bool OurValue(std::string_view v) {
+    if (!v.empty() && v.back() == '\0')
+        v.remove_suffix(1);
+    return v.size() == 4 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X') &&
+           std::isxdigit(static_cast<unsigned char>(v[2])) &&
+           std::isxdigit(static_cast<unsigned char>(v[3]));
+}
+
+static unsigned HexDigit(char c) {
+    return c <= '9' ? unsigned(c - '0') : unsigned(FoldAscii(c) - 'A' + 10);
+}
+
 std::optional<std::uint8_t> HostState::StoredBits(DriveRecord& d, int dirFd,
                                                   const std::string& name,
                                                   const struct stat& st) {
@@ -390,28 +469,38 @@ std::optional<std::uint8_t> HostState::StoredBits(DriveRecord& d, int dirFd,
     }
     if (d.noStore || forceNoStore || S_ISLNK(st.st_mode))
         return std::nullopt;
+    HostId id = IdOf(st);
+    if (int known; storeMemo.Find(id, st.st_ctim, known)) {
+        if (known == StoreMemo::Nothing)
+            return std::nullopt;
+        return std::uint8_t(known);
+    }
+    struct timespec readAt {};
+    ::clock_gettime(CLOCK_REALTIME, &readAt);
     char buf[16];
     ssize_t n = ReadStore(dirFd, name, buf, sizeof buf);
+    std::optional<std::uint8_t> bits;
+    bool settled = true; // the answer follows from the value alone (or its absence)
     if (n < 0) {
-        if (errno == ENOTSUP && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+        int e = errno;
+        if (e == ENOTSUP && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
             d.noStore = true;
-        return std::nullopt;
-    }
-    std::string_view v(buf, std::size_t(n));
-    if (!v.empty() && v.back() == '\0')
-        v.remove_suffix(1);
-    if (v.size() != 4 || v[0] != '0' || (v[1] != 'x' && v[1] != 'X') ||
-        !std::isxdigit(static_cast<unsigned char>(v[2])) ||
-        !std::isxdigit(static_cast<unsigned char>(v[3])))
-        return std::nullopt; // someone else's value: read as nothing stored
-    unsigned value = unsigned(std::strtoul(std::string(v.substr(2)).c_str(), nullptr, 16));
-    return std::uint8_t(value & (Attr::Hidden | Attr::System | Attr::Archive));
+        settled = e == ENODATA || e == ERANGE;
+        errno = e;
+    } else if (OurValue(std::string_view(buf, std::size_t(n)))) {
+        unsigned value = HexDigit(buf[2]) << 4 | HexDigit(buf[3]);
+        bits = std::uint8_t(value & (Attr::Hidden | Attr::System | Attr::Archive));
+    } // else someone else's value: read as nothing stored
+    if (settled && readAt.tv_sec - st.st_ctim.tv_sec > 1)
+        storeMemo.Remember(id, st.st_ctim, bits ? int(*bits) : StoreMemo::Nothing);
+    return bits;
 }
 
 Err HostState::StoreBits(DriveRecord& d, int dirFd, const std::string& name,
                          const struct stat& st, std::uint8_t bits) {
     bits &= Attr::Hidden | Attr::System | Attr::Archive;
     HostId id = IdOf(st);
+    storeMemo.Forget(id);
     auto useFallback = [&] {
         fallbackAttrs[id] = bits;
         return ErrCode::Ok;
@@ -422,13 +511,7 @@ Err HostState::StoreBits(DriveRecord& d, int dirFd, const std::string& name,
     char buf[16];
     ssize_t n = ::lgetxattr(p.c_str(), StoreName, buf, sizeof buf);
     if (n >= 0) {
-        std::string_view v(buf, std::size_t(n));
-        if (!v.empty() && v.back() == '\0')
-            v.remove_suffix(1);
-        bool ours = v.size() == 4 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X') &&
-                    std::isxdigit(static_cast<unsigned char>(v[2])) &&
-                    std::isxdigit(static_cast<unsigned char>(v[3]));
-        if (!ours)
+        if (!OurValue(std::string_view(buf, std::size_t(n))))
             return useFallback(); // never overwrite another program's value
     } else if (errno == ENOTSUP) {
         d.noStore = true;

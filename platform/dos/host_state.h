@@ -80,6 +80,37 @@ private:
 
 std::string FoldName(std::string_view name);
 
+// Attribute-store reads remembered by host identity, so that listing a directory again does
+// not read every entry's store again. Setting an attribute changes the entry's ctime, so a
+// remembered read holds while the ctime is the one seen with it; a read is remembered only when
+// that ctime was over 1 s older than the read (the timestamp granularity), so any later change
+// shows as another ctime. Reads are kept in the order made and a lookup tries the one after the
+// last hit first: a directory listed again comes back in the same order.
+class StoreMemo {
+public:
+    static constexpr int Nothing = -1; // nothing stored (or someone else's value)
+    // The remembered bits (or Nothing) when id was read with this ctime; false otherwise.
+    bool Find(const HostId& id, const struct timespec& ctime, int& bits);
+    void Remember(const HostId& id, const struct timespec& ctime, int bits);
+    void Forget(const HostId& id);
+    void Clear();
+
+private:
+    struct Read {
+        std::uint64_t dev = 0, ino = 0;
+        std::int64_t sec = 0;
+        std::int32_t nsec = -1; // -1: forgotten
+        std::int32_t bits = Nothing;
+    };
+    static constexpr std::uint32_t Empty = ~std::uint32_t(0);
+    // The slot of id in index_: the one holding it, or the empty one where it would go.
+    std::size_t SlotOf(std::uint64_t dev, std::uint64_t ino) const;
+    std::vector<Read> reads_;          // in the order made
+    std::vector<std::uint32_t> index_; // open-addressed positions in reads_; a power of two
+    std::size_t next_ = 0;             // where the next lookup looks first
+    static constexpr std::size_t MaxReads = std::size_t(1) << 18;
+};
+
 // Open handles by host identity, for DOS sharing modes.
 class ShareTable {
 public:
@@ -149,6 +180,7 @@ public:
     NameIndex index;
     ShareTable shares;
     std::map<HostId, std::uint8_t> fallbackAttrs; // hidden/system/archive where no store
+    StoreMemo storeMemo;
     std::size_t openHandles = 0, openSearches = 0;
     bool forceNoStore = false;
     mode_t umask = 022;
