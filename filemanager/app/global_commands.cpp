@@ -10,6 +10,7 @@
 #include "filemanager/app/system_info.h"
 #include "kit/core/resource_file.h"
 #include "kit/dialogs/dialog.h"
+#include "kit/dialogs/system_dialogs.h"
 #include "kit/dos/dos_layer.h"
 #include "kit/views/desktop.h"
 #include "kit/views/window.h"
@@ -167,7 +168,7 @@ void FileManagerApp::HandleCommand(kit::Event& event) {
         kit::RunModalDialog("MouseDlg", nullptr);
         break;
     case Command::VideoMode:
-        kit::RunModalDialog("ChangeVideoDlg", nullptr);
+        kit::RunVideoModeDialog();
         break;
     case Command::ExitToCurrentDir:
         ExitToCurrentDirectory();

@@ -23,11 +23,13 @@ constexpr std::uint8_t ListDrawAll = 0;
 constexpr std::uint8_t ListDrawFocusRows = 2;
 constexpr std::uint8_t ListDrawCustom = 3;
 
+// Entries of window colour set 1, which has 77 (4Dh): an entry past it would give the
+// scheme's fallback colour.
 namespace ControlColor {
 constexpr char ListNormal = 0x4C;
 constexpr char ListFocused = 0x4D;
-constexpr char ListSelected = 0x4E;
-constexpr char ListDivider = 0x4F;
+constexpr char ListSelected = 0x3B;
+constexpr char ListDivider = 0x3C;
 } // namespace ControlColor
 
 // The most items a list viewer's stored form may claim.

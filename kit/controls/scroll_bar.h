@@ -10,9 +10,10 @@ namespace kit {
 // Broadcast by a scroll bar whose value changed (info: the bar).
 constexpr std::uint16_t CmdScrollBarChanged = 270;
 
+// Entries of window colour set 1 (77 entries, the last 4Dh), shared by windows and dialogs.
 namespace ControlColor {
-constexpr char ScrollPage = 0x50;
-constexpr char ScrollParts = 0x51;
+constexpr char ScrollPage = 0x39;
+constexpr char ScrollParts = 0x3A;
 } // namespace ControlColor
 
 class ScrollBar : public View {

@@ -297,6 +297,43 @@ std::size_t VideoModeDialog::TransferData(int mode, void* record) {
     return size;
 }
 
+namespace {
+
+// The display's modes that are offered: those of at least 640 x 480. The display also has
+// 640 x 400, too small for a desktop laid out for 640 x 480 (programs refuse to start on it).
+std::vector<VideoModeInfo> OfferedModes(const Graphics& gfx) {
+    std::vector<VideoModeInfo> modes;
+    for (const VideoModeInfo& m : gfx.AvailableModes())
+        if (m.Width >= 640 && m.Height >= 480) modes.push_back(m);
+    return modes;
+}
+
+// Enters the chosen mode when it is not the one that was in force; a refused mode is
+// reported and the old one stays.
+void ChangeToChosenMode(Application& app, std::uint16_t old, std::uint16_t chosen) {
+    if (chosen == old) return;
+    if (app.Gfx.ChangeVideoMode(chosen) != 0)
+        MessageBox(MessageRef(TextId::VideoModeFailed), {FormatParam(chosen)},
+                   MessageError | MessageOk);
+}
+
+} // namespace
+
+std::uint16_t VideoModeDialog::Execute() {
+    Application* app = App();
+    if (app == nullptr || !Modes.empty()) return Dialog::Execute();
+    const std::uint16_t old = app->Gfx.VideoMode;
+    ListModes(OfferedModes(app->Gfx));
+    std::uint16_t chosen = old;
+    TransferData(1, &chosen);
+    const std::uint16_t result = Dialog::Execute();
+    if (result == Cmd::Ok) {
+        TransferData(2, &chosen);
+        ChangeToChosenMode(*app, old, chosen);
+    }
+    return result;
+}
+
 void VideoModeDialog::Load(Stream& stream) {
     Dialog::Load(stream);
     List = ReadChildLink<ListBox>(stream);
@@ -331,14 +368,11 @@ std::uint16_t RunVideoModeDialog(std::unique_ptr<View> dialog) {
     Application* app = TheApplication();
     auto* modes = dynamic_cast<VideoModeDialog*>(dialog.get());
     if (app == nullptr || modes == nullptr) return Cmd::Cancel;
-    modes->ListModes(app->Gfx.AvailableModes());
+    modes->ListModes(OfferedModes(app->Gfx));
     const std::uint16_t old = app->Gfx.VideoMode;
     std::uint16_t chosen = old;
     const std::uint16_t result = RunModalDialog(std::move(dialog), &chosen);
-    if (result != Cmd::Ok || chosen == old) return result;
-    if (app->Gfx.ChangeVideoMode(chosen) != 0)
-        MessageBox(MessageRef(TextId::VideoModeFailed), {FormatParam(chosen)},
-                   MessageError | MessageOk);
+    if (result == Cmd::Ok) ChangeToChosenMode(*app, old, chosen);
     return result;
 }
 

@@ -119,20 +119,25 @@ public:
     ListBox* List = nullptr;
     // The modes listed, in list order.
     std::vector<std::uint16_t> Modes;
-    // Lists the display's modes (the graphics state's AvailableModes).
+    // Lists the given modes (the runners give the display's modes of at least 640 x 480).
     void ListModes(std::span<const VideoModeInfo> modes);
 
     // Data: u16 mode; mode 1 focuses it, mode 2 gives the focused one.
     std::size_t TransferData(int mode, void* record) override;
+    // Run by RunVideoModeDialog, the modes are listed already and the runner changes the
+    // mode. Run on its own (RunModalDialog on the resource, without a record), the dialog
+    // lists the modes with the one in force focused and, on OK, changes the mode itself.
+    std::uint16_t Execute() override;
 
     // The dialog's form, then the link to the list.
     void Load(Stream& stream) override;
     void Store(Stream& stream) const override;
 };
 
-// Loads the dialog by key (or takes the one given), lists the display's modes with the mode
-// in force focused, and changes the mode through the graphics state when another one was
-// chosen with OK. A failed change keeps the old mode and is reported. The ending command.
+// Loads the dialog by key (or takes the one given), lists the display's modes of at least
+// 640 x 480 with the mode in force focused, and changes the mode through the graphics state
+// when another one was chosen with OK. A failed change keeps the old mode and is reported.
+// The ending command.
 std::uint16_t RunVideoModeDialog(std::string_view key = VideoModeDialogKey);
 std::uint16_t RunVideoModeDialog(std::unique_ptr<View> dialog);
 

@@ -24,21 +24,28 @@ Application* CurrentApplication = nullptr;
 
 // The application's default colour scheme. Each byte: low nibble foreground, high nibble
 // background. Entries: 1-7 window frame and interior, 8 desktop pattern, 10-13 menus,
-// 14-17 status line; the rest black on light grey.
+// 14-17 status line, and the entries window colour set 1 gives the scroll bars and lists;
+// the rest black on light grey.
 std::string DefaultScheme() {
     std::string s(0xC0, '\x70');
-    s[0] = '\x87';  // 1 inactive title bar
-    s[1] = '\x1F';  // 2 active title bar
-    s[2] = '\x70';  // 3 window interior
-    s[7] = '\x13';  // 8 desktop pattern
-    s[9] = '\x70';  // 10 menu text
-    s[10] = '\x1F'; // 11 menu selection
-    s[11] = '\x78'; // 12 menu disabled text
-    s[12] = '\x74'; // 13 menu hot letter
-    s[13] = '\x70'; // 14 status text
-    s[14] = '\x1F'; // 15 status selection
-    s[15] = '\x78'; // 16 status disabled text
-    s[16] = '\x74'; // 17 status hot letter
+    s[0] = '\x87';    // 1 inactive title bar
+    s[1] = '\x1F';    // 2 active title bar
+    s[2] = '\x70';    // 3 window interior
+    s[7] = '\x13';    // 8 desktop pattern
+    s[9] = '\x70';    // 10 menu text
+    s[10] = '\x1F';   // 11 menu selection
+    s[11] = '\x78';   // 12 menu disabled text
+    s[12] = '\x74';   // 13 menu hot letter
+    s[13] = '\x70';   // 14 status text
+    s[14] = '\x1F';   // 15 status selection
+    s[15] = '\x78';   // 16 status disabled text
+    s[16] = '\x74';   // 17 status hot letter
+    s[0x88] = '\x87'; // 89h scroll bar page: a halftone of light and dark grey
+    s[0x89] = '\x70'; // 8Ah scroll bar arrows and thumb
+    s[0x8A] = '\x8F'; // 8Bh list: the focused item while the list has no focus
+    s[0x8B] = '\xF8'; // 8Ch list: the lines between columns
+    s[0x9B] = '\xF0'; // 9Ch list text
+    s[0x9C] = '\x1F'; // 9Dh list: the focused item, like the menus' selection
     return s;
 }
 

@@ -166,15 +166,21 @@ TEST_F(WindowListTest, DeleteClosesTheFocusedWindowAndListsAgain) {
 
 using VideoModeTest = DialogFixture;
 
+// The modes the dialog offers: the display's, without 640 x 400.
+const std::vector<std::uint16_t> OfferedModes = {0x12, 0x101, 0x103, 0x105, 0x107};
+
 TEST_F(VideoModeTest, ChangesTheModeThroughGraphicsAndKeepsTheOldOneOnFailure) {
     Application& app = StartApp();
     ASSERT_EQ(app.Gfx.VideoMode, Mode640x480x16);
-    // Through the hook: the list offers every mode with the mode in force focused; the
+    // Through the hook: the list offers the modes with the mode in force focused; the
     // user takes 800 x 600.
     ModalDialogHook() = [](View& view, void* record) -> std::uint16_t {
         auto& d = dynamic_cast<VideoModeDialog&>(view);
-        EXPECT_EQ(d.Modes.size(), VideoModeList().size());
-        EXPECT_EQ(d.List->ItemText(0), "640 x 480, 16 colours");
+        EXPECT_EQ(d.Modes, OfferedModes);
+        EXPECT_EQ(Items(*d.List),
+                  (std::vector<std::string>{"640 x 480, 16 colours", "640 x 480, 256 colours",
+                                            "800 x 600, 256 colours", "1024 x 768, 256 colours",
+                                            "1280 x 1024, 256 colours"}));
         EXPECT_EQ(d.Modes[static_cast<std::size_t>(d.List->FocusIndex)], Mode640x480x16);
         const auto at = std::find(d.Modes.begin(), d.Modes.end(), 0x103) - d.Modes.begin();
         d.List->MoveFocusTo(static_cast<std::int32_t>(at));
@@ -214,7 +220,29 @@ TEST_F(VideoModeTest, ScriptedChoiceSwitchesTheMode) {
     // From 12h (the first entry), Down twice and Enter: the third mode listed.
     Application& app = StartApp("key Down\nkey Down\nkey Enter\n");
     EXPECT_EQ(RunVideoModeDialog(BuildVideoModeDialog()), Cmd::Ok);
-    EXPECT_EQ(app.Gfx.VideoMode, VideoModeList()[2].Mode);
+    EXPECT_EQ(app.Gfx.VideoMode, OfferedModes[2]);
+}
+
+TEST_F(VideoModeTest, RunOnItsOwnTheDialogListsTheModesAndChangesTheMode) {
+    // Run like any dialog from its resource, without the video-mode runner: it still lists
+    // the modes with the one in force focused, and OK enters the focused one.
+    Application& app = StartApp("key Down\nkey Enter\n"  // 640 x 480 x 256
+                                "key Up\nkey Esc\n"      // cancelled: nothing changes
+                                "key End\nkey Enter\n"); // 1280 x 1024, from 101h
+    auto dialog = BuildVideoModeDialog();
+    auto& modes = dynamic_cast<VideoModeDialog&>(*dialog);
+    EXPECT_EQ(app.GetDesktop()->ExecView(dialog.get()), Cmd::Ok);
+    EXPECT_EQ(modes.Modes, OfferedModes);
+    EXPECT_EQ(Items(*modes.List).size(), OfferedModes.size());
+    EXPECT_EQ(app.Gfx.VideoMode, 0x101);
+    EXPECT_EQ(app.Gfx.ScreenPixelWidth(), 640);
+
+    EXPECT_EQ(RunModalDialog(BuildVideoModeDialog(), nullptr), Cmd::Cancel);
+    EXPECT_EQ(app.Gfx.VideoMode, 0x101);
+    EXPECT_EQ(RunModalDialog(BuildVideoModeDialog(), nullptr), Cmd::Ok);
+    EXPECT_EQ(app.Gfx.VideoMode, 0x107);
+    EXPECT_EQ(app.Gfx.ScreenPixelWidth(), 1280);
+    EXPECT_TRUE(Messages.empty());
 }
 
 using MouseDialogTest = DialogFixture;
