@@ -20,6 +20,23 @@ HostId EntryId(HostState& s, Resolved& r) {
     return IdOf(st);
 }
 
+// Resolves the source (which must exist) and the target (which may not) of a rename or
+// replace, and checks that both lie on one writable drive.
+Err ResolveMovePair(HostState& s, std::string_view from, std::string_view to, Resolved& a,
+                    Resolved& b) {
+    Err e = s.Resolve(from, {}, false, a);
+    if (e != ErrCode::Ok)
+        return e;
+    e = s.Resolve(to, {}, false, b);
+    if (e != ErrCode::Ok && e != ErrCode::FileNotFound)
+        return e;
+    if (a.drive != b.drive)
+        return ErrCode::NotSameDevice;
+    if (a.drive->spec.readOnly)
+        return ErrCode::WriteProtected;
+    return ErrCode::Ok;
+}
+
 bool IsCurrentSomewhere(HostState& s, const HostId& id) {
     for (auto& [l, d] : s.drives) {
         if (d.kind != DriveKind::Host || d.cwd.empty())
@@ -61,16 +78,8 @@ Err DosServices::Erase(P path) {
 Err DosServices::Rename(P from, P to) {
     HostState& s = *state_;
     Resolved a, b;
-    Err e = s.Resolve(from, {}, false, a);
-    if (e != ErrCode::Ok)
+    if (Err e = ResolveMovePair(s, from, to, a, b); e != ErrCode::Ok)
         return e;
-    Err eb = s.Resolve(to, {}, false, b);
-    if (eb != ErrCode::Ok && eb != ErrCode::FileNotFound)
-        return eb;
-    if (a.drive != b.drive)
-        return ErrCode::NotSameDevice;
-    if (a.drive->spec.readOnly)
-        return ErrCode::WriteProtected;
     if (a.isRoot || b.isRoot)
         return ErrCode::AccessDenied;
     if (b.ambiguous)
@@ -118,16 +127,8 @@ Err DosServices::Rename(P from, P to) {
 Err DosServices::Replace(P temp, P final, bool overProtected) {
     HostState& s = *state_;
     Resolved a, b;
-    Err e = s.Resolve(temp, {}, false, a);
-    if (e != ErrCode::Ok)
+    if (Err e = ResolveMovePair(s, temp, final, a, b); e != ErrCode::Ok)
         return e;
-    Err eb = s.Resolve(final, {}, false, b);
-    if (eb != ErrCode::Ok && eb != ErrCode::FileNotFound)
-        return eb;
-    if (a.drive != b.drive)
-        return ErrCode::NotSameDevice;
-    if (a.drive->spec.readOnly)
-        return ErrCode::WriteProtected;
     if (a.isRoot || b.isRoot || !S_ISREG(a.st.st_mode) || b.ambiguous)
         return ErrCode::AccessDenied;
     std::string tempName = a.LastName(), finalName = b.LastName();
