@@ -4,6 +4,8 @@
 #pragma once
 
 #include "kit/core/text.h"
+#include "kit/dialogs/message_box.h"
+#include "kit/views/event.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,32 +16,33 @@
 
 namespace norp {
 
-// Option word of a message box: the low two bits give the kind, the others the buttons.
+// Option word of a message box (the kit's): the low two bits give the kind, the others the
+// buttons.
 namespace MessageOption {
-constexpr std::uint16_t Warning = 0x0000;
-constexpr std::uint16_t Error = 0x0001;
-constexpr std::uint16_t Information = 0x0002;
-constexpr std::uint16_t Confirmation = 0x0003;
-constexpr std::uint16_t KindMask = 0x0003;
-constexpr std::uint16_t Centred = 0x0030; // centre the box over its owner
-constexpr std::uint16_t Yes = 0x0100;
-constexpr std::uint16_t No = 0x0200;
-constexpr std::uint16_t Ok = 0x0400;
-constexpr std::uint16_t Cancel = 0x0800;
-constexpr std::uint16_t Help = 0x1000;
-constexpr std::uint16_t All = 0x2000;
-constexpr std::uint16_t Retry = 0x4000;
+constexpr std::uint16_t Warning = kit::MessageWarning;
+constexpr std::uint16_t Error = kit::MessageError;
+constexpr std::uint16_t Information = kit::MessageInformation;
+constexpr std::uint16_t Confirmation = kit::MessageConfirmation;
+constexpr std::uint16_t KindMask = kit::MessageKindMask;
+constexpr std::uint16_t Centred = kit::MessageCentred; // centre the box over its owner
+constexpr std::uint16_t Yes = kit::MessageYes;
+constexpr std::uint16_t No = kit::MessageNo;
+constexpr std::uint16_t Ok = kit::MessageOk;
+constexpr std::uint16_t Cancel = kit::MessageCancel;
+constexpr std::uint16_t Help = kit::MessageHelp;
+constexpr std::uint16_t All = kit::MessageAll;
+constexpr std::uint16_t Retry = kit::MessageRetry;
 } // namespace MessageOption
 
-// Commands a box ends with (Esc and the close box give Cancel).
+// Commands a box ends with (Esc and the close box give Cancel): the kit's.
 namespace EndCommand {
-constexpr std::uint16_t Help = 9;
-constexpr std::uint16_t Ok = 10;
-constexpr std::uint16_t Cancel = 11;
-constexpr std::uint16_t Yes = 12;
-constexpr std::uint16_t No = 13;
-constexpr std::uint16_t All = 15;
-constexpr std::uint16_t Retry = 16;
+constexpr std::uint16_t Help = kit::Cmd::Help;
+constexpr std::uint16_t Ok = kit::Cmd::Ok;
+constexpr std::uint16_t Cancel = kit::Cmd::Cancel;
+constexpr std::uint16_t Yes = kit::Cmd::Yes;
+constexpr std::uint16_t No = kit::Cmd::No;
+constexpr std::uint16_t All = kit::Cmd::All;
+constexpr std::uint16_t Retry = kit::Cmd::Retry;
 } // namespace EndCommand
 
 // A message: a format text, or the string-list text with an id. Its lines may start with the
