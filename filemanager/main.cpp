@@ -2,6 +2,7 @@
 // clock), sets the kit's options, runs the application and ends with its exit code: 0 after a
 // normal run, 1 after a start-up failure.
 #include "filemanager/app/application.h"
+#include "filemanager/fsmodel/fsmodel_seams.h"
 #include "kit/dos/drive.h"
 #include "kit/gfx/screen.h"
 #include "platform/clock/clock.h"
@@ -57,6 +58,9 @@ int Run() {
     input.script = script.script;
     platform::EventPump pump(clock, *presenter, std::move(input));
 
+    norp::ProgramSeams seams;
+    // The file-system model first: its drive factory must make the records the scan finds.
+    norp::InstallFileSystemSeams(seams, [&clock] { return clock.TickCount(); });
     kit::InitDosLayer();
     struct DosLayer {
         ~DosLayer() { kit::DoneDosLayer(); }
@@ -68,9 +72,9 @@ int Run() {
     if (const char* lastDir = std::getenv("NORP_LASTDIR")) options.LastDirectoryFile = lastDir;
     int code = 0;
     {
-        // The program's modules would install their seams here (the drive factory among
-        // them, after the kit's DOS layer, so that the program's factory wins).
-        norp::FileManagerApp app(pump, norp::ProgramSeams{}, options);
+        // The modules' seams; the drive factory was installed before the kit's DOS layer
+        // scanned the drives, so every drive record is the program's.
+        norp::FileManagerApp app(pump, std::move(seams), options);
         try {
             app.Startup();
             app.Run();

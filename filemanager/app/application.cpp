@@ -12,6 +12,7 @@
 #include "kit/core/resource_file.h"
 #include "kit/core/string_list.h"
 #include "kit/core/type_registry.h"
+#include "kit/controls/validator.h"
 #include "kit/dialogs/message_box.h"
 #include "kit/dos/dos_layer.h"
 #include "kit/menus/menu_view.h"
@@ -56,7 +57,10 @@ public:
         app_.Pump().Mouse().SetSensitivity(s.Horizontal, s.Vertical, s.DoubleSpeedThreshold);
     }
     void SelectMouseAccelerationProfile(std::int16_t) override {}
-    void SetCountryDateFormat(std::uint16_t format) override { dateFormat_ = format; }
+    // Every date the kit writes or reads follows it, the file lists' among them.
+    void SetCountryDateFormat(std::uint16_t format) override {
+        kit::ValidatorCountry().DateOrder = format;
+    }
     StoredSystemColors SystemColors() override { return app_.Gfx.SystemColorBytes(); }
     void SetSystemColors(const StoredSystemColors& colors) override {
         app_.Gfx.SetSystemColors(std::span<const std::uint8_t, 64>(colors));
@@ -68,7 +72,6 @@ public:
 
 private:
     FileManagerApp& app_;
-    std::uint16_t dateFormat_ = 0;
 };
 
 // The desktop's part of the configuration: saved windows and the trash can.

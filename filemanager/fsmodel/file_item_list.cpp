@@ -1,0 +1,106 @@
+// FileItemList: ordering, overflow and the tag helpers.
+#include "filemanager/fsmodel/file_item_list.h"
+
+#include "kit/core/text.h"
+
+#include <array>
+
+namespace norp {
+
+namespace {
+
+template <class T> int Order(T a, T b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+using Comparator = int (*)(const FileItem&, const FileItem&);
+constexpr std::array<Comparator, 5> Comparators = {CompareByName, CompareByExtension,
+                                                   CompareBySize, CompareByDate,
+                                                   CompareUnsorted};
+
+} // namespace
+
+int CompareByName(const FileItem& a, const FileItem& b) {
+    return kit::CompareTextNoCase(a.name, b.name);
+}
+
+int CompareByExtension(const FileItem& a, const FileItem& b) {
+    const int c = kit::CompareTextNoCase(a.GetExtension(), b.GetExtension());
+    return c != 0 ? c : CompareByName(a, b);
+}
+
+int CompareBySize(const FileItem& a, const FileItem& b) {
+    const int c = Order(a.size, b.size);
+    return c != 0 ? c : CompareByName(a, b);
+}
+
+int CompareByDate(const FileItem& a, const FileItem& b) {
+    const int c = Order(a.time, b.time);
+    return c != 0 ? c : CompareByName(a, b);
+}
+
+int CompareUnsorted(const FileItem& a, const FileItem& b) {
+    return kit::CompareTextNoCase(a.name, b.name) == 0 ? 0 : -1;
+}
+
+FileItemList::FileItemList(int capacity, int growth, FileSortKey key, bool descendingOrder)
+    : sortKey(key), descending(descendingOrder) {
+    SetMaxSize(MaxFileItems);
+    SetDelta(growth);
+    SetLimit(capacity);
+    Flags = kit::SortDuplicates;
+}
+
+void FileItemList::SetOrder(FileSortKey key, bool descendingOrder) {
+    sortKey = key;
+    descending = descendingOrder;
+}
+
+int FileItemList::Compare(const kit::Object* a, const kit::Object* b) const {
+    if (b == nullptr || a == nullptr) return 0;
+    const auto& x = *static_cast<const FileItem*>(a);
+    const auto& y = *static_cast<const FileItem*>(b);
+    const std::size_t key = sortKey < Comparators.size() ? sortKey : SortByName;
+    int c = Comparators[key](x, y);
+    for (std::size_t i = 0; i < 4 && c == 0; ++i) c = Comparators[i](x, y);
+    return descending ? -c : c;
+}
+
+void FileItemList::Error(int code, int info) {
+    if (code == kit::CollectionCannotGrow) {
+        overflowed = true;
+        return;
+    }
+    kit::SortedCollection::Error(code, info);
+}
+
+bool FileItemList::Add(std::unique_ptr<FileItem> item) {
+    std::unique_ptr<kit::Object> object = std::move(item);
+    return Insert(object);
+}
+
+int CountTagged(const FileItemList& list) {
+    int count = 0;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.ItemAt(i)->tagged) ++count;
+    return count;
+}
+
+bool HasTagged(const FileItemList& list) {
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.ItemAt(i)->tagged) return true;
+    return false;
+}
+
+bool HasSeveralTagged(const FileItemList& list) {
+    int count = 0;
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.ItemAt(i)->tagged && ++count > 1) return true;
+    return false;
+}
+
+int FindItemIndex(std::string_view name, const FileItemList& list) {
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.ItemAt(i)->name == name) return i;
+    return -1;
+}
+
+} // namespace norp
