@@ -13,7 +13,9 @@ namespace dos = platform::dos;
 
 namespace {
 
-std::int16_t Code(kit::DosError error) { return static_cast<std::int16_t>(error); }
+std::int16_t Code(kit::DosError error) {
+    return static_cast<std::int16_t>(error);
+}
 
 // The operation of the question before deleting a protected entry: system, else hidden,
 // else read-only.
@@ -105,10 +107,9 @@ bool DirectoryNode::DeleteFiles(FileItemList& list, ProgressRecord& progress) {
     for (int i = 0; i < list.Count(); ++i) {
         FileItem& item = *list.ItemAt(i);
         if (!item.tagged || !item.IsProtected() || progress.DeleteProtectedAll) continue;
-        const std::uint8_t answer =
-            ReportFileError(FileErrorCode::NameFirst,
-                            ProtectedQuestion(item, FileOp::DeleteSystemFile), item.GetPath(),
-                            FileButtons::YesNoCancelAll);
+        const std::uint8_t answer = ReportFileError(
+            FileErrorCode::NameFirst, ProtectedQuestion(item, FileOp::DeleteSystemFile),
+            item.GetPath(), FileButtons::YesNoCancelAll);
         if (answer == FileAnswer::No) {
             item.ToggleTag();
             if (--tagged == 0) return false;
@@ -208,8 +209,7 @@ bool DirectoryNode::DeleteTree(DirectoryNode* child, ProgressRecord& progress) {
 }
 
 kit::DosError DirectoryNode::RenameOntoExisting(FileItem& item, const std::string& from,
-                                                const std::string& to,
-                                                std::string_view newName) {
+                                                const std::string& to, std::string_view newName) {
     std::uint8_t attr = 0;
     const kit::DosError found = kit::GetFileAttributes(to, attr);
     kit::ClearDosError();
@@ -337,7 +337,9 @@ kit::DosError DirectoryNode::PrepareRun(const FileItem& item, std::string& path,
     return e;
 }
 
-kit::DosError DirectoryNode::FinishRun(const FileItem&, const std::string&) { return 0; }
+kit::DosError DirectoryNode::FinishRun(const FileItem&, const std::string&) {
+    return 0;
+}
 
 bool DirectoryNode::AcceptsFiles(const DirectoryNode& source) const {
     if (IsBusy() || source.IsBusy() || (drive != nullptr && drive->IsBusy()) ||

@@ -29,7 +29,9 @@ bool NameBefore(const std::unique_ptr<DirectoryNode>& child, std::string_view na
 
 } // namespace
 
-bool IsDotEntry(std::string_view name) { return name == "." || name == ".."; }
+bool IsDotEntry(std::string_view name) {
+    return name == "." || name == "..";
+}
 
 DirectoryNode::DirectoryNode(std::string_view nodeName, DirectoryNode* nodeParent,
                              std::uint8_t attr, std::uint32_t nodeTime, DosDrive* nodeDrive,
@@ -72,13 +74,14 @@ std::unique_ptr<DirectoryNode> DirectoryNode::Make(std::string_view nodeName,
     return node;
 }
 
-void DirectoryNode::Classify() { kind = KindProgram; }
+void DirectoryNode::Classify() {
+    kind = KindProgram;
+}
 
 bool DirectoryNode::TestForSubdirectories(std::uint16_t mask) {
     kit::SearchRecord rec;
     bool found = false;
-    for (bool more = FindFirst("*.*", SubdirectoriesOnly | mask, rec); more;
-         more = FindNext(rec)) {
+    for (bool more = FindFirst("*.*", SubdirectoriesOnly | mask, rec); more; more = FindNext(rec)) {
         if (!IsDotEntry(rec.name)) {
             found = true;
             FindClose(rec);
@@ -96,7 +99,8 @@ std::unique_ptr<DirectoryNode> DirectoryNode::Clone(DirectoryNode* newParent,
 
 std::unique_ptr<DirectoryNode> DirectoryNode::NewChild(std::string_view childName) {
     auto child = Make(childName, this, drive, attributeMask);
-    if (!child) ReportFileError(FileErrorCode::NameFirst, FileOp::CorruptFat, GetPath(), FileButtons::Ok);
+    if (!child)
+        ReportFileError(FileErrorCode::NameFirst, FileOp::CorruptFat, GetPath(), FileButtons::Ok);
     return child;
 }
 
@@ -153,7 +157,8 @@ bool DirectoryNode::Rescan(bool read, bool notify, std::uint16_t searchMask) {
         }
         complete = CleanEnd(kit::LastDosError()) && rec.search.skipped == 0;
         std::reverse(found.begin(), found.end());
-        for (auto& child : children_) found.push_back(std::move(child));
+        for (auto& child : children_)
+            found.push_back(std::move(child));
         std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
             return kit::CompareTextNoCase(a->name, b->name) < 0;
         });
@@ -230,16 +235,22 @@ void DirectoryNode::Unlock() {
     if (--busyCount == 0 && parent != nullptr) parent->Unlock();
 }
 
-void DirectoryNode::Notify(std::uint16_t command) { SendChangeNotice(command, this); }
+void DirectoryNode::Notify(std::uint16_t command) {
+    SendChangeNotice(command, this);
+}
 
 bool DirectoryNode::FindFirst(std::string_view pattern, std::uint16_t attrWord,
                               kit::SearchRecord& rec) {
     return kit::FindFirstEntry(GetPath() + "\\" + std::string(pattern), attrWord, rec);
 }
 
-bool DirectoryNode::FindNext(kit::SearchRecord& rec) { return kit::FindNextEntry(rec); }
+bool DirectoryNode::FindNext(kit::SearchRecord& rec) {
+    return kit::FindNextEntry(rec);
+}
 
-void DirectoryNode::FindClose(kit::SearchRecord& rec) { kit::EndFind(rec); }
+void DirectoryNode::FindClose(kit::SearchRecord& rec) {
+    kit::EndFind(rec);
+}
 
 std::unique_ptr<FileItemList> DirectoryNode::ListFiles(std::string_view pattern,
                                                        std::uint16_t attrWord) {
@@ -296,7 +307,8 @@ bool DirectoryNode::SameName(std::string_view a, std::string_view b) const {
 
 int CountTreeNodes(const DirectoryNode& node) {
     int count = 0;
-    for (int i = 0; i < node.ChildCount(); ++i) count += 1 + CountTreeNodes(*node.ChildAt(i));
+    for (int i = 0; i < node.ChildCount(); ++i)
+        count += 1 + CountTreeNodes(*node.ChildAt(i));
     return count;
 }
 

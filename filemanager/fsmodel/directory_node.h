@@ -45,10 +45,10 @@ public:
     DirectoryNode(const DirectoryNode&) = delete;
     DirectoryNode& operator=(const DirectoryNode&) = delete;
 
-    bool hasSubdirectories = false;   // the last search under attributeMask found one
-    std::uint16_t busyCount = 0;      // operations holding this node or one below it
-    DosDrive* drive = nullptr;        // not owned
-    int lastChange = 0;               // index of the last insertion, or net change of a rescan
+    bool hasSubdirectories = false; // the last search under attributeMask found one
+    std::uint16_t busyCount = 0;    // operations holding this node or one below it
+    DosDrive* drive = nullptr;      // not owned
+    int lastChange = 0;             // index of the last insertion, or net change of a rescan
     std::uint16_t attributeMask = MaskVisibleDirectories;
 
     // --- The tree --------------------------------------------------------------------------
@@ -153,10 +153,8 @@ public:
     // The buffered forms the text viewer reads through: create (deny write), read (deny
     // read), write (deny write).
     int CreateBufferedStream(const FileItem& item, std::unique_ptr<kit::DosFileStream>& stream);
-    int OpenReadBufferedStream(const FileItem& item,
-                               std::unique_ptr<kit::DosFileStream>& stream);
-    int OpenWriteBufferedStream(const FileItem& item,
-                                std::unique_ptr<kit::DosFileStream>& stream);
+    int OpenReadBufferedStream(const FileItem& item, std::unique_ptr<kit::DosFileStream>& stream);
+    int OpenWriteBufferedStream(const FileItem& item, std::unique_ptr<kit::DosFileStream>& stream);
 
     // --- Drops -----------------------------------------------------------------------------
     // Whether files dragged from source may be dropped here: not while either node or drive
@@ -183,8 +181,8 @@ private:
     // Whether a search under mask finds a subdirectory.
     bool TestForSubdirectories(std::uint16_t mask);
     kit::DosError SetAttributesOnDisk(FileItem& item, std::uint8_t attr);
-    kit::DosError RenameOntoExisting(FileItem& item, const std::string& from,
-                                     const std::string& to, std::string_view newName);
+    kit::DosError RenameOntoExisting(FileItem& item, const std::string& from, const std::string& to,
+                                     std::string_view newName);
     int OpenStream(const FileItem& item, std::uint16_t mode, int openFailedResult,
                    bool useStreamError, std::uint16_t op,
                    std::unique_ptr<kit::DosFileStream>& stream);

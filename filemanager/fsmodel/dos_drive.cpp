@@ -29,7 +29,9 @@ void DosDrive::Unlock() {
     if (--busyCount == 0) Notify(CmdDriveFree);
 }
 
-void DosDrive::Notify(std::uint16_t command) { SendChangeNotice(command, this); }
+void DosDrive::Notify(std::uint16_t command) {
+    SendChangeNotice(command, this);
+}
 
 std::unique_ptr<DirectoryNode> DosDrive::NewRootDirectory(std::uint16_t mask) {
     return DirectoryNode::Make(text, nullptr, this, mask);
@@ -49,9 +51,9 @@ DirectoryNode* DosDrive::FindDirectory(std::string_view path,
     DirectoryNode* node = tree.get();
     // The part after "C:\"; a path on another drive finds nothing of this one.
     if (full.size() < 2 || kit::CompareTextNoCase(full.substr(0, 2), text) != 0) return nullptr;
-    std::string_view rest =
-        full.size() > tree->name.size() + 1 ? std::string_view(full).substr(tree->name.size() + 1)
-                                            : std::string_view();
+    std::string_view rest = full.size() > tree->name.size() + 1
+                                ? std::string_view(full).substr(tree->name.size() + 1)
+                                : std::string_view();
     bool ask = true;
     while (!rest.empty()) {
         const std::size_t sep = rest.find('\\');
@@ -106,7 +108,9 @@ bool DosDrive::CheckMediaChange() {
     return changed;
 }
 
-std::unique_ptr<kit::Drive> NewDosDrive(char letter) { return std::make_unique<DosDrive>(letter); }
+std::unique_ptr<kit::Drive> NewDosDrive(char letter) {
+    return std::make_unique<DosDrive>(letter);
+}
 
 DosDrive* DosDriveFor(std::string_view nameOrPath) {
     return dynamic_cast<DosDrive*>(kit::LookupDrive(nameOrPath));

@@ -22,8 +22,8 @@ inline std::function<std::uint32_t()> ModelTickCount;
 // The diskette formatter the drive calls: (drive number 0 = A:, format type from 1, verify,
 // bad sectors accepted, label, progress) -> 0 or its error code.
 using DisketteFormatFunction =
-    std::function<int(int drive, int type, bool verify, int maxBadSectors,
-                      std::string_view label, ProgressRecord& progress)>;
+    std::function<int(int drive, int type, bool verify, int maxBadSectors, std::string_view label,
+                      ProgressRecord& progress)>;
 inline DisketteFormatFunction FormatDisketteHook;
 
 class DosDrive : public kit::Drive {
@@ -31,8 +31,8 @@ public:
     explicit DosDrive(char letter);
     ~DosDrive() override;
 
-    std::uint16_t busyCount = 0;   // operations holding the drive; 0 = idle
-    std::string startupDirectory;  // the drive's current directory when it was made
+    std::uint16_t busyCount = 0;      // operations holding the drive; 0 = idle
+    std::string startupDirectory;     // the drive's current directory when it was made
     std::uint32_t lastMediaCheck = 0; // tick of the last check that was due
 
     // busyCount += 1; CmdDriveBusy at 0 -> 1.

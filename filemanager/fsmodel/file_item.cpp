@@ -88,7 +88,8 @@ void FileItem::SetName(std::string_view newName) {
 }
 
 void FileItem::SetAttributes(std::uint8_t value) {
-    attributes = std::uint8_t((value & FileAttr::Changeable) | (attributes & ~FileAttr::Changeable));
+    attributes =
+        std::uint8_t((value & FileAttr::Changeable) | (attributes & ~FileAttr::Changeable));
     Classify();
     changed = true;
 }
@@ -104,8 +105,7 @@ void FileItem::ToggleTag() {
 }
 
 bool IsProgramFile(const FileItem& item) {
-    if (item.attributes & (FileAttr::Hidden | FileAttr::Volume | FileAttr::Directory))
-        return false;
+    if (item.attributes & (FileAttr::Hidden | FileAttr::Volume | FileAttr::Directory)) return false;
     return ExtensionIn(item, ProgramExtensions);
 }
 

@@ -29,8 +29,8 @@ constexpr std::uint8_t System = 0x04;
 constexpr std::uint8_t Volume = 0x08;
 constexpr std::uint8_t Directory = 0x10;
 constexpr std::uint8_t Archive = 0x20;
-constexpr std::uint8_t Protection = 0x07;  // read-only, hidden, system: "protected"
-constexpr std::uint8_t Changeable = 0x27;  // the bits SetAttributes may change
+constexpr std::uint8_t Protection = 0x07; // read-only, hidden, system: "protected"
+constexpr std::uint8_t Changeable = 0x27; // the bits SetAttributes may change
 } // namespace FileAttr
 
 class FileItem : public kit::Object {
@@ -42,15 +42,15 @@ public:
     FileItem(const FileItem& source, DirectoryNode* newParent);
     ~FileItem() override;
 
-    bool tagged = false;           // marked for the next file operation
-    bool changed = false;          // set by every mutator; the file list redraws and clears it
-    bool deleted = false;          // erased from disk; the entry keeps its real name
-    std::uint8_t attributes = 0;   // FileAttr bits
-    std::uint8_t kind = KindOther; // a FileKind
+    bool tagged = false;             // marked for the next file operation
+    bool changed = false;            // set by every mutator; the file list redraws and clears it
+    bool deleted = false;            // erased from disk; the entry keeps its real name
+    std::uint8_t attributes = 0;     // FileAttr bits
+    std::uint8_t kind = KindOther;   // a FileKind
     DirectoryNode* parent = nullptr; // the containing node; nil for a root or a detached item
-    std::uint64_t size = 0;        // bytes (0 for directories)
-    std::uint32_t time = 0;        // packed DOS date (high word) and time (low word)
-    std::string name;              // the on-disk name; a root's is the drive text, "C:"
+    std::uint64_t size = 0;          // bytes (0 for directories)
+    std::uint32_t time = 0;          // packed DOS date (high word) and time (low word)
+    std::string name;                // the on-disk name; a root's is the drive text, "C:"
 
     // Sets kind from the extension and the attributes.
     virtual void Classify();

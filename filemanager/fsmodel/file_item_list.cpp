@@ -9,12 +9,13 @@ namespace norp {
 
 namespace {
 
-template <class T> int Order(T a, T b) { return a < b ? -1 : (a > b ? 1 : 0); }
+template <class T> int Order(T a, T b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 using Comparator = int (*)(const FileItem&, const FileItem&);
-constexpr std::array<Comparator, 5> Comparators = {CompareByName, CompareByExtension,
-                                                   CompareBySize, CompareByDate,
-                                                   CompareUnsorted};
+constexpr std::array<Comparator, 5> Comparators = {CompareByName, CompareByExtension, CompareBySize,
+                                                   CompareByDate, CompareUnsorted};
 
 } // namespace
 
@@ -58,9 +59,11 @@ int FileItemList::Compare(const kit::Object* a, const kit::Object* b) const {
     if (b == nullptr || a == nullptr) return 0;
     const auto& x = *static_cast<const FileItem*>(a);
     const auto& y = *static_cast<const FileItem*>(b);
-    const std::size_t key = sortKey < Comparators.size() ? sortKey : SortByName;
+    const std::size_t key =
+        sortKey < Comparators.size() ? std::size_t(sortKey) : std::size_t(SortByName);
     int c = Comparators[key](x, y);
-    for (std::size_t i = 0; i < 4 && c == 0; ++i) c = Comparators[i](x, y);
+    for (std::size_t i = 0; i < 4 && c == 0; ++i)
+        c = Comparators[i](x, y);
     return descending ? -c : c;
 }
 

@@ -43,7 +43,8 @@ std::string FormatThousands(std::uint64_t value) {
 }
 
 std::string FileDateText(std::uint32_t packedTime) {
-    return kit::FormatDosDate(static_cast<std::uint16_t>(packedTime >> 16), kit::ValidatorCountry());
+    return kit::FormatDosDate(static_cast<std::uint16_t>(packedTime >> 16),
+                              kit::ValidatorCountry());
 }
 
 std::string FileTimeText(std::uint32_t packedTime) {

@@ -37,7 +37,9 @@ public:
     // The most items this collection may hold (MaxCollectionSize unless raised); a list
     // that is never stored in the 16-bit form may hold more.
     int MaxSize() const { return maxSize_; }
-    void SetMaxSize(int maxSize) { maxSize_ = maxSize < MaxCollectionSize ? MaxCollectionSize : maxSize; }
+    void SetMaxSize(int maxSize) {
+        maxSize_ = maxSize < MaxCollectionSize ? MaxCollectionSize : maxSize;
+    }
 
     // The item at index; nil and Error(-1, index) when index is out of range.
     Object* At(int index) const;

@@ -24,9 +24,7 @@ using Ops = std::vector<std::uint16_t>;
 
 class ChangesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(drives.Map.Ok()) << drives.Map.Error();
-    }
+    void SetUp() override { ASSERT_TRUE(drives.Map.Ok()) << drives.Map.Error(); }
     // The node of a directory below C:'s root, read level by level.
     DirectoryNode* Node(std::string_view path) {
         if (!root) root = drives.Root('C', MaskVisibleDirectories);
@@ -90,7 +88,8 @@ protected:
         // In name order, so the questions come in a known order.
         list = std::make_unique<FileItemList>(8, 8, SortByName, false);
         while (read->Count() > 0)
-            list->Add(std::unique_ptr<FileItem>(static_cast<FileItem*>(read->AtDelete(0).release())));
+            list->Add(
+                std::unique_ptr<FileItem>(static_cast<FileItem*>(read->AtDelete(0).release())));
     }
     bool Exists(const char* name) { return drives.HostExists(std::string("c/d/") + name); }
     DirectoryNode* dir = nullptr;
@@ -118,13 +117,15 @@ TEST_F(DeleteFilesTest, AllAsksOnceAndDeletesEveryFile) {
     EXPECT_TRUE(dir->DeleteFiles(*list, progress));
     EXPECT_EQ(errors.Calls.size(), 1u);
     EXPECT_TRUE(progress.DeleteProtectedAll);
-    for (const char* n : {"a.txt", "b.txt", "c.txt", "d.txt"}) EXPECT_FALSE(Exists(n)) << n;
+    for (const char* n : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        EXPECT_FALSE(Exists(n)) << n;
 }
 
 TEST_F(DeleteFilesTest, CancelLeavesEveryFileAndAttributeAsItWas) {
     errors.Answers = {FileAnswer::Yes, FileAnswer::Cancel};
     EXPECT_FALSE(dir->DeleteFiles(*list, progress));
-    for (const char* n : {"a.txt", "b.txt", "c.txt", "d.txt"}) EXPECT_TRUE(Exists(n)) << n;
+    for (const char* n : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        EXPECT_TRUE(Exists(n)) << n;
     EXPECT_EQ(Attributes("C:\\d\\b.txt") & 7, FileAttr::ReadOnly);
     EXPECT_EQ(Attributes("C:\\d\\c.txt") & 7, FileAttr::Hidden);
 }
@@ -157,13 +158,15 @@ TEST_F(DeleteFilesTest, FailedDeleteRestoresProtectionAndGoesOn) {
 }
 
 TEST_F(DeleteFilesTest, NothingTaggedAsksNothing) {
-    for (int i = 0; i < list->Count(); ++i) list->ItemAt(i)->ToggleTag();
+    for (int i = 0; i < list->Count(); ++i)
+        list->ItemAt(i)->ToggleTag();
     EXPECT_FALSE(dir->DeleteFiles(*list, progress));
     EXPECT_TRUE(errors.Calls.empty());
 }
 
 TEST_F(ChangesTest, TreeDeleteWalksHiddenAndDotSubdirectoriesWhateverTheViewShows) {
-    for (const char* d : {"c/t/.git/objects", "c/t/Hid", "c/t/src"}) ASSERT_TRUE(drives.Dir(d));
+    for (const char* d : {"c/t/.git/objects", "c/t/Hid", "c/t/src"})
+        ASSERT_TRUE(drives.Dir(d));
     for (const char* f : {"c/t/.git/objects/x", "c/t/Hid/y", "c/t/src/z", "c/t/top.txt"})
         ASSERT_TRUE(drives.File(f));
     SetAttr("C:\\t\\Hid", FileAttr::Hidden);
@@ -182,10 +185,9 @@ TEST_F(ChangesTest, TreeDeleteWalksHiddenAndDotSubdirectoriesWhateverTheViewShow
     EXPECT_TRUE(root->DeleteTree(t, progress));
     root->Unlock();
     EXPECT_FALSE(drives.HostExists("c/t"));
-    EXPECT_EQ(errors.Ops(),
-              (Ops{FileOp::DeleteSubdirectoryFiles, FileOp::DeleteHiddenDirectory,
-                   FileOp::DeleteSubdirectoryFiles, FileOp::DeleteHiddenDirectory,
-                   FileOp::DeleteReadOnlyFile}));
+    EXPECT_EQ(errors.Ops(), (Ops{FileOp::DeleteSubdirectoryFiles, FileOp::DeleteHiddenDirectory,
+                                 FileOp::DeleteSubdirectoryFiles, FileOp::DeleteHiddenDirectory,
+                                 FileOp::DeleteReadOnlyFile}));
     EXPECT_EQ(errors.Calls[0].Name, "C:\\t\\.git");
     EXPECT_EQ(root->busyCount, 0);
     EXPECT_EQ(root->FindChild("t"), nullptr);
@@ -202,7 +204,8 @@ TEST_F(ChangesTest, RefusedTreeDeleteLeavesNoBusyMarksAndTheProtectionBack) {
     ASSERT_NE(t, nullptr);
     errors.Answers = {FileAnswer::Yes, FileAnswer::No};
     EXPECT_FALSE(root->DeleteTree(t, progress));
-    EXPECT_EQ(errors.Ops(), (Ops{FileOp::DeleteReadOnlyDirectory, FileOp::DeleteSubdirectoryFiles}));
+    EXPECT_EQ(errors.Ops(),
+              (Ops{FileOp::DeleteReadOnlyDirectory, FileOp::DeleteSubdirectoryFiles}));
     EXPECT_TRUE(drives.HostExists("c/t/sub/f"));
     EXPECT_EQ(root->busyCount, 0);
     EXPECT_EQ(Child(*root, "t")->busyCount, 0);
@@ -222,13 +225,13 @@ TEST_F(ChangesTest, TreeDeleteRetriesTheDirectoryRemoval) {
 
 TEST_F(ChangesTest, RenameTable) {
     struct Case {
-        const char* from;     // a file (or directory with a trailing '/') in C:\r
-        const char* to;       // the new name
-        std::uint8_t answer;  // to the overwrite question
-        bool failReplace;     // the final replace fails
+        const char* from;    // a file (or directory with a trailing '/') in C:\r
+        const char* to;      // the new name
+        std::uint8_t answer; // to the overwrite question
+        bool failReplace;    // the final replace fails
         kit::DosError result;
-        Ops ops;              // reports and questions, in order
-        const char* after;    // the item's name afterwards
+        Ops ops;           // reports and questions, in order
+        const char* after; // the item's name afterwards
     } cases[] = {
         {"a.txt", "b.txt", 0, false, 0, {}, "b.txt"},
         {"a.txt", "sub\\x.txt", 0, false, 41, {FileOp::Rename}, "a.txt"},
@@ -236,11 +239,21 @@ TEST_F(ChangesTest, RenameTable) {
         {"a.txt", "*", 0, false, 46, {FileOp::Rename}, "a.txt"},
         {"a.txt", "a\\b", 0, false, 41, {FileOp::Rename}, "a.txt"},
         {"a.txt", "Dir", 0, false, 5, {FileOp::ExistingSubdirectory, FileOp::Rename}, "a.txt"},
-        {"a.txt", "old.txt", FileAnswer::No, false, 5, {FileOp::Overwrite, FileOp::Rename},
+        {"a.txt",
+         "old.txt",
+         FileAnswer::No,
+         false,
+         5,
+         {FileOp::Overwrite, FileOp::Rename},
          "a.txt"},
         {"a.txt", "old.txt", FileAnswer::Yes, false, 0, {FileOp::Overwrite}, "old.txt"},
         {"a.txt", "OLD.TXT", FileAnswer::Yes, false, 0, {FileOp::Overwrite}, "old.txt"},
-        {"a.txt", "old.txt", FileAnswer::Yes, true, 29, {FileOp::Overwrite, FileOp::Rename},
+        {"a.txt",
+         "old.txt",
+         FileAnswer::Yes,
+         true,
+         29,
+         {FileOp::Overwrite, FileOp::Rename},
          "a.txt"},
         {"a.txt", "A.TXT", 0, false, 0, {}, "A.TXT"},
         {"Dir/", "DIR", 0, false, 0, {}, "DIR"},
@@ -286,7 +299,8 @@ TEST_F(ChangesTest, RenameTable) {
 }
 
 TEST_F(ChangesTest, RenamedDirectoryKeepsItsPlaceInTheChain) {
-    for (const char* d : {"c/A", "c/B", "c/C"}) ASSERT_TRUE(drives.Dir(d));
+    for (const char* d : {"c/A", "c/B", "c/C"})
+        ASSERT_TRUE(drives.Dir(d));
     DirectoryNode* r = Node("");
     r->Rescan(true, false);
     DirectoryNode* a = Child(*r, "A");
@@ -330,8 +344,9 @@ TEST_F(ChangesTest, NoticesInOrder) {
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(r->DeleteEntry(*Child(*r, "old")), 0);
     NotifyDirChanged(*made);
-    EXPECT_EQ(notices.Commands(), (std::vector<std::uint16_t>{CmdNodeRescanned, CmdDirectoryCreated,
-                                                             CmdDirectoryRemoved, CmdPathChanged}));
+    EXPECT_EQ(notices.Commands(),
+              (std::vector<std::uint16_t>{CmdNodeRescanned, CmdDirectoryCreated,
+                                          CmdDirectoryRemoved, CmdPathChanged}));
     EXPECT_EQ(notices.Notices[2].Path, "C:\\old");
     EXPECT_EQ(notices.Notices[3].Path, "C:\\new");
 }
@@ -369,7 +384,8 @@ TEST_F(ChangesTest, AttributeAndTimeSettersKeepTheOldAttributesOnFailure) {
 }
 
 TEST_F(ChangesTest, TaggedSettersStopAtTheFirstFailure) {
-    for (const char* f : {"c/l/a", "c/l/b", "c/l/c"}) ASSERT_TRUE(drives.File(f));
+    for (const char* f : {"c/l/a", "c/l/b", "c/l/c"})
+        ASSERT_TRUE(drives.File(f));
     DirectoryNode* l = Node("l");
     auto list = l->ListFiles("*.*", AllFilesMask);
     ASSERT_EQ(list->Count(), 3);

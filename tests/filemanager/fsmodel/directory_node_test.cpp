@@ -33,7 +33,8 @@ protected:
 TEST_F(DirectoryNodeTest, ChainIsSortedCaseBlindNewestFirstOnEqualNames) {
     auto root = drives.Root('C');
     ASSERT_TRUE(root);
-    for (const char* n : {"b", "A", "a"}) root->InsertChild(Named(*root, root.get(), n));
+    for (const char* n : {"b", "A", "a"})
+        root->InsertChild(Named(*root, root.get(), n));
     EXPECT_EQ(ChildNames(*root), (Names{"a", "A", "b"}));
     EXPECT_EQ(root->lastChange, 0);
     root->InsertChild(Named(*root, root.get(), "c"));
@@ -132,7 +133,8 @@ TEST_F(DirectoryNodeTest, DotNamesAreHiddenEntriesNotSkipped) {
 }
 
 TEST_F(DirectoryNodeTest, ApplyMaskKeepsReadLevelsRead) {
-    for (const char* d : {"c/A/.h1", "c/A/v1", "c/.H", "c/B"}) ASSERT_TRUE(drives.Dir(d));
+    for (const char* d : {"c/A/.h1", "c/A/v1", "c/.H", "c/B"})
+        ASSERT_TRUE(drives.Dir(d));
     auto root = drives.Root('C', MaskAllDirectories);
     root->Rescan(true, false);
     Child(*root, "A")->Rescan(true, false);
@@ -177,7 +179,8 @@ TEST_F(DirectoryNodeTest, RootWithTwoHundredThousandChildrenIsFreedWithoutACrash
 }
 
 TEST_F(DirectoryNodeTest, ListingErrorsAreReportedNotShortened) {
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(drives.File("c/data/f" + std::to_string(i)));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(drives.File("c/data/f" + std::to_string(i)));
     auto root = drives.Root('C');
     root->Rescan(true, false);
     DirectoryNode* data = Child(*root, "data");

@@ -17,9 +17,11 @@ struct Entry {
 
 std::vector<std::string> Sorted(const std::vector<Entry>& entries, FileSortKey key, bool down) {
     FileItemList list(30, 10, key, down);
-    for (const auto& e : entries) list.Add(std::make_unique<FileItem>(e.name, nullptr, 0, e.size, e.time));
+    for (const auto& e : entries)
+        list.Add(std::make_unique<FileItem>(e.name, nullptr, 0, e.size, e.time));
     std::vector<std::string> names;
-    for (int i = 0; i < list.Count(); ++i) names.push_back(list.ItemAt(i)->name);
+    for (int i = 0; i < list.Count(); ++i)
+        names.push_back(list.ItemAt(i)->name);
     return names;
 }
 

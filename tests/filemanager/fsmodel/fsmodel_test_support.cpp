@@ -20,11 +20,14 @@ ScriptedFileErrors::ScriptedFileErrors() {
     };
 }
 
-ScriptedFileErrors::~ScriptedFileErrors() { FileErrorHook = ShowFileError; }
+ScriptedFileErrors::~ScriptedFileErrors() {
+    FileErrorHook = ShowFileError;
+}
 
 std::vector<std::uint16_t> ScriptedFileErrors::Ops() const {
     std::vector<std::uint16_t> ops;
-    for (const auto& c : Calls) ops.push_back(c.Op);
+    for (const auto& c : Calls)
+        ops.push_back(c.Op);
     return ops;
 }
 
@@ -41,11 +44,14 @@ NoticeRecorder::NoticeRecorder() {
     });
 }
 
-NoticeRecorder::~NoticeRecorder() { SetChangeNotifier(nullptr, nullptr); }
+NoticeRecorder::~NoticeRecorder() {
+    SetChangeNotifier(nullptr, nullptr);
+}
 
 std::vector<std::uint16_t> NoticeRecorder::Commands() const {
     std::vector<std::uint16_t> commands;
-    for (const auto& n : Notices) commands.push_back(n.Command);
+    for (const auto& n : Notices)
+        commands.push_back(n.Command);
     return commands;
 }
 
@@ -72,7 +78,9 @@ bool ModelDrives::File(std::string_view relative, std::string_view content) cons
     return Map.WriteHostFile(relative, content);
 }
 
-bool ModelDrives::Dir(std::string_view relative) const { return Map.MakeHostDir(relative); }
+bool ModelDrives::Dir(std::string_view relative) const {
+    return Map.MakeHostDir(relative);
+}
 
 bool ModelDrives::HostExists(std::string_view relative) const {
     std::error_code ec;
@@ -81,7 +89,8 @@ bool ModelDrives::HostExists(std::string_view relative) const {
 
 std::vector<std::string> ChildNames(const DirectoryNode& node) {
     std::vector<std::string> names;
-    for (int i = 0; i < node.ChildCount(); ++i) names.push_back(node.ChildAt(i)->name);
+    for (int i = 0; i < node.ChildCount(); ++i)
+        names.push_back(node.ChildAt(i)->name);
     return names;
 }
 

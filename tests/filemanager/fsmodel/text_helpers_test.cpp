@@ -30,8 +30,8 @@ TEST(TextHelpers, AttributeLettersExtensionsAndBlanks) {
 }
 
 TEST(TextHelpers, DatesFollowTheCountryOrder) {
-    const std::uint32_t packed = std::uint32_t((2050 - 1980) << 9 | 6 << 5 | 9) << 16 |
-                                 (13 << 11 | 5 << 5 | 10);
+    const std::uint32_t packed =
+        std::uint32_t((2050 - 1980) << 9 | 6 << 5 | 9) << 16 | (13 << 11 | 5 << 5 | 10);
     kit::DateTimeFormat& country = kit::ValidatorCountry();
     const int saved = country.DateOrder;
     country.DateOrder = 0;
