@@ -3,6 +3,7 @@
 
 #include "kit/core/text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace norp {
@@ -78,6 +79,24 @@ void FileItemList::Error(int code, int info) {
 bool FileItemList::Add(std::unique_ptr<FileItem> item) {
     std::unique_ptr<kit::Object> object = std::move(item);
     return Insert(object);
+}
+
+void FileItemList::AddAll(std::vector<std::unique_ptr<FileItem>> items) {
+    // Reading order needs no sorting, and items already held need the single placements.
+    if (Count() > 0 || sortKey == SortUnsorted) {
+        for (auto& item : items)
+            Add(std::move(item));
+        return;
+    }
+    // One Add each puts a new item in front of its equals: newest first among ties.
+    std::reverse(items.begin(), items.end());
+    std::stable_sort(items.begin(), items.end(), [this](const auto& a, const auto& b) {
+        return Compare(a.get(), b.get()) < 0;
+    });
+    for (auto& item : items) {
+        std::unique_ptr<kit::Object> object = std::move(item);
+        if (!AtInsert(Count(), object)) return;
+    }
 }
 
 int CountTagged(const FileItemList& list) {

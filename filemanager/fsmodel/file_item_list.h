@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace norp {
 
@@ -44,6 +45,9 @@ public:
     FileItem* ItemAt(int index) const { return static_cast<FileItem*>(At(index)); }
     // Places the item; false (the item freed, overflowed set) when the list is full.
     bool Add(std::unique_ptr<FileItem> item);
+    // Places many items, in the order one Add each would give them, sorting once instead of
+    // shifting the list for each; items that do not fit are freed (overflowed set).
+    void AddAll(std::vector<std::unique_ptr<FileItem>> items);
 };
 
 // The comparators: -1, 0 or 1. Names and extensions case-blind; sizes and packed times

@@ -61,6 +61,41 @@ TEST(FileItemList, EachKeyAndDirection) {
             << "key " << int(c.key) << (c.down ? " descending" : " ascending");
 }
 
+TEST(FileItemList, BulkPlacementMatchesOneAddEach) {
+    // Names, sizes and dates drawn from small sets, so every key meets ties.
+    std::vector<Entry> entries;
+    const char* names[] = {"b.txt", "A.TXT", "a.txt", "c", "B.TXT", "x.bat"};
+    for (int i = 0; i < 60; ++i)
+        entries.push_back(
+            {names[(i * 7) % 6], std::uint64_t((i * 5) % 3), Date(1990 + (i * 3) % 4, 1, 1)});
+    for (int key = SortByName; key <= SortUnsorted; ++key)
+        for (bool down : {false, true}) {
+            FileItemList one(8, 8, FileSortKey(key), down), bulk(8, 8, FileSortKey(key), down);
+            std::vector<std::unique_ptr<FileItem>> items;
+            for (const auto& e : entries) {
+                one.Add(std::make_unique<FileItem>(e.name, nullptr, 0, e.size, e.time));
+                items.push_back(std::make_unique<FileItem>(e.name, nullptr, 0, e.size, e.time));
+                items.back()->tagged = true; // tell the lists apart below
+            }
+            bulk.AddAll(std::move(items));
+            ASSERT_EQ(bulk.Count(), one.Count());
+            for (int i = 0; i < one.Count(); ++i) {
+                const FileItem& a = *one.ItemAt(i);
+                const FileItem& b = *bulk.ItemAt(i);
+                EXPECT_TRUE(a.name == b.name && a.size == b.size && a.time == b.time)
+                    << "key " << key << (down ? " descending" : "") << " at " << i;
+            }
+        }
+    FileItemList small(2, 0, SortByName, false);
+    std::vector<std::unique_ptr<FileItem>> three;
+    for (const char* n : {"c", "a", "b"})
+        three.push_back(std::make_unique<FileItem>(n, nullptr, 0, 0, 0));
+    small.AddAll(std::move(three));
+    EXPECT_EQ(small.Count(), 2);
+    EXPECT_TRUE(small.overflowed);
+    EXPECT_EQ(small.ItemAt(1)->name, "b");
+}
+
 TEST(FileItemList, EqualItemsGoInFront) {
     FileItemList list(4, 4, SortByName, false);
     auto first = std::make_unique<FileItem>("SAME", nullptr, 0, 1, 1);
