@@ -212,7 +212,9 @@ View* Group::ChildAt(Point global) const {
 
 void Group::RouteMouse(Event& event) {
     View* target = ChildAt(event.Where);
-    if (target == nullptr || target->Disabled() || !(target->EventMask & event.What)) return;
+    // The wheel goes where a click would.
+    const std::uint16_t kind = event.What == EvMouseWheel ? EvMouseDown : event.What;
+    if (target == nullptr || target->Disabled() || !(target->EventMask & kind)) return;
     target->HandleEvent(event);
 }
 
@@ -271,6 +273,11 @@ void Group::HandleEvent(Event& event) {
     case EvMouseMove:
     case EvMouseAuto:
         if (!Disabled()) RouteMouse(event);
+        break;
+    case EvMouseWheel:
+        if (Disabled()) return;
+        RouteMouse(event);
+        if (event.What != EvNothing) HandleWheel(event);
         break;
     case EvKeyDown:
         if (Disabled()) return;
