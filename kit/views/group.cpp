@@ -68,6 +68,8 @@ void Group::InsertRaw(View* view, View* before, bool front, bool owned) {
     if (view->Options & OptionCenterX) view->Origin.X = (Size.X - view->Size.X) / 2;
     if (view->Options & OptionCenterY) view->Origin.Y = (Size.Y - view->Size.Y) / 2;
     if (view->Visible() && Exposed()) view->SetState(StateExposed, true);
+    // A new view shows at once, whether or not a state change of its own redraws it.
+    view->DrawView();
     if (GetState(StateActive)) view->SetState(StateActive, true);
     if (view->Visible() && (view->Options & OptionSelectable) && Current == nullptr)
         SetCurrent(view);
