@@ -237,8 +237,8 @@ bool HistoryButton::Choose() {
     Rect r = Rect::FromSize(line.Left, line.Bottom, line.Width() + Size.X,
                             rows * rowHeight + 2 * FrameBorderWidths[DefaultFrameStyle] +
                                 TitleBarHeight);
-    auto window = std::make_unique<Window>(r, std::string());
-    window->Flags = WindowClose;
+    r = KeepPopupOnScreen(r, app->Extent(), line.Top);
+    auto window = std::make_unique<PopupWindow>(r, std::string());
     const Rect inner = window->InteriorBounds(0);
     auto* box = window->Insert(std::make_unique<ListBox>(inner, 1, nullptr));
     box->SetList(std::move(list));

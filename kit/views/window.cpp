@@ -318,6 +318,50 @@ void Window::KeyboardDrag() {
     Relocate(r);
 }
 
+// --- PopupWindow ----------------------------------------------------------------------------
+
+PopupWindow::PopupWindow(const Rect& bounds, std::string title)
+    : Window(bounds, std::move(title), 0, WindowClose) {}
+
+void PopupWindow::HandleCommand(Event& event) {
+    const bool mine = event.Info == nullptr || event.Info == static_cast<View*>(this);
+    if (GetState(StateModal) && event.Command == Cmd::Close && mine) {
+        ConsumeEvent(event);
+        EndModal(Cmd::Cancel);
+        return;
+    }
+    Window::HandleCommand(event);
+}
+
+void PopupWindow::HandleKey(Event& event) {
+    if (GetState(StateModal) && event.KeyCode == KeyCode::Esc) {
+        ConsumeEvent(event);
+        EndModal(Cmd::Cancel);
+        return;
+    }
+    Window::HandleKey(event);
+}
+
+void PopupWindow::HandleMouseDown(Event& event) {
+    if (GetState(StateModal) && !Contains(event.Where)) {
+        ConsumeEvent(event);
+        EndModal(Cmd::Cancel);
+        return;
+    }
+    Window::HandleMouseDown(event);
+}
+
+Rect KeepPopupOnScreen(Rect r, const Rect& screen, int anchorTop) {
+    if (r.Bottom > screen.Bottom) {
+        const int above = anchorTop - r.Height();
+        r = r.Moved(0, (above >= screen.Top ? above : screen.Bottom - r.Height()) - r.Top);
+    }
+    if (r.Right > screen.Right) r = r.Moved(screen.Right - r.Right, 0);
+    if (r.Left < screen.Left) r = r.Moved(screen.Left - r.Left, 0);
+    if (r.Top < screen.Top) r = r.Moved(0, screen.Top - r.Top);
+    return r;
+}
+
 std::string_view WindowColorTable(std::uint16_t palette) {
     static const std::string set1 = [] {
         std::string t;

@@ -114,6 +114,22 @@ private:
     std::string title_;
 };
 
+// A framed popup run modally over whatever is below it (history lists, drop-down lists):
+// its close box, Esc and a click outside it end the run with Cancel (11); a view inside
+// ends it with OK by EndModal.
+class PopupWindow : public Window {
+public:
+    PopupWindow(const Rect& bounds, std::string title);
+
+    void HandleCommand(Event& event) override;
+    void HandleKey(Event& event) override;
+    void HandleMouseDown(Event& event) override;
+};
+
+// Moves a popup's screen rectangle up and left so that it stays on the screen (above the
+// anchor's top edge when it would run off the bottom below it).
+Rect KeepPopupOnScreen(Rect bounds, const Rect& screen, int anchorTop);
+
 // The colour table of a window colour set (set 1: 77 entries mapping to the application's
 // entries 1-7, 30h-57h and 80h-9Dh); empty for an unknown set.
 std::string_view WindowColorTable(std::uint16_t palette);

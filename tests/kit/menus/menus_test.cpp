@@ -263,7 +263,7 @@ TEST(MenuBoxTest, EveryEntryShowsAsSoonAsTheBoxOpens) {
         "key Alt+E\nwait 100\n",
         "key F10\nwait 100\nkey Down\nwait 100\n",
         "key Alt+F\nwait 100\nkey Down\nkey Right\nwait 100\n", // the View submenu
-        "move 20 8\ndown\nup\nwait 100\n",                       // a click on the File title
+        "move 20 8\ndown\nup\nwait 100\n",                      // a click on the File title
     };
     for (const char* script : scripts) {
         SCOPED_TRACE(script);
