@@ -34,6 +34,8 @@ class ScrollBar;
 
 // What a drag changes: the position, or the size.
 enum class DragMode { Move, Grow };
+// The edges a size drag moves (the others stay where they are).
+constexpr std::uint8_t EdgeLeft = 1, EdgeTop = 2, EdgeRight = 4, EdgeBottom = 8;
 
 class Frame : public View {
 public:
@@ -88,8 +90,9 @@ public:
     virtual void Zoom();
     // Closes the window when Validate(4) agrees.
     virtual void Close();
-    // Drags the window with the mouse from a mouse-down event (outline unless LiveWindowDrag).
-    void DragView(Event& event, DragMode mode);
+    // Drags the window with the mouse from a mouse-down event (outline unless LiveWindowDrag);
+    // a size drag moves the given edges with the pointer.
+    void DragView(Event& event, DragMode mode, std::uint8_t edges = EdgeRight | EdgeBottom);
     // Moves (arrows) and resizes (Shift+arrows) from the keyboard; Enter keeps, Esc undoes.
     void KeyboardDrag();
 
