@@ -44,6 +44,10 @@ std::string DefaultScheme() {
     s[0x89] = '\x70'; // 8Ah scroll bar arrows and thumb
     s[0x8A] = '\x8F'; // 8Bh list: the focused item while the list has no focus
     s[0x8B] = '\xF8'; // 8Ch list: the lines between columns
+    s[0x92] = '\x78'; // 93h button: disabled text, dark grey
+    s[0x95] = '\x1F'; // 96h input line: the selected text, like the menus' selection
+    s[0x96] = '\x71'; // 97h input line: the marks where the text goes on beyond the view
+    s[0x99] = '\x78'; // 9Ah cluster: a disabled item, dark grey
     s[0x9B] = '\xF0'; // 9Ch list text
     s[0x9C] = '\x1F'; // 9Dh list: the focused item, like the menus' selection
     return s;
@@ -237,6 +241,7 @@ bool Application::PollInput(Event& event) {
         event.Where = {p->x, p->y};
         event.Buttons = p->buttons; // held after the event: a press includes its button
         event.Double = p->doubleClick;
+        event.Wheel = p->wheel;
         event.Shift = pump_->Keys().ShiftFlags();
         return true;
     }
