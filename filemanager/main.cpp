@@ -3,6 +3,7 @@
 // normal run, 1 after a start-up failure.
 #include "filemanager/app/application.h"
 #include "filemanager/fsmodel/fsmodel_seams.h"
+#include "filemanager/windows/tree_window.h"
 #include "kit/dos/drive.h"
 #include "kit/gfx/screen.h"
 #include "platform/clock/clock.h"
@@ -61,6 +62,7 @@ int Run() {
     norp::ProgramSeams seams;
     // The file-system model first: its drive factory must make the records the scan finds.
     norp::InstallFileSystemSeams(seams, [&clock] { return clock.TickCount(); });
+    norp::InstallTreeWindowSeams(seams);
     kit::InitDosLayer();
     struct DosLayer {
         ~DosLayer() { kit::DoneDosLayer(); }

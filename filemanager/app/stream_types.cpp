@@ -43,6 +43,7 @@ bool RegisterAllTypes(kit::TypeRegistry& registry) {
     // group (12000, 12010, 12014, 12012, 12015, 12020, 12030, 12040, 12050, 12060, 12051),
     // the palette dialog (11000), then the small subclasses below, the association group
     // (13001-13006), the path validator (911) and the search group (12070, 12071).
+    if (RegisterTreeTypesHook && !RegisterTreeTypesHook(registry)) return false;
     if (!RegisterFileOpTypes(registry)) return false;
     return true;
 }
