@@ -457,6 +457,7 @@ void FileListPane::RangeChanged() {
 
 void FileListPane::BoundsChanged(const kit::Rect& bounds) {
     kit::ListViewer::BoundsChanged(bounds);
+    UpdateBars(); // the page follows the height
     hOffset = ClampPixelOffset(hOffset, ItemWidth, Size.X);
     SetPixelScrollBar(HScrollBar, hOffset, ItemWidth, Size.X);
 }

@@ -7,6 +7,7 @@
 #include "kit/core/string_list.h"
 #include "kit/core/type_registry.h"
 #include "tests/e2e/platform/process_runner.h"
+#include "tests/e2e/platform/screen_shot.h"
 
 #include <gtest/gtest.h>
 
@@ -90,43 +91,7 @@ std::vector<std::uint8_t> ResourceBlock(bool withEntry) {
     return block.Bytes();
 }
 
-// A 24-bit BMP as the script writes it: width, height and the pixels top down.
-struct Shot {
-    int Width = 0, Height = 0;
-    std::vector<std::uint8_t> Rgb;
-    bool Load(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), {});
-        if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
-        auto u32 = [&](size_t at) {
-            return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24;
-        };
-        const std::uint32_t offset = u32(10);
-        Width = static_cast<int>(u32(18));
-        Height = std::abs(static_cast<std::int32_t>(u32(22)));
-        const bool bottomUp = static_cast<std::int32_t>(u32(22)) > 0;
-        const size_t stride = (static_cast<size_t>(Width) * 3 + 3) & ~size_t{3};
-        if (b.size() < offset + stride * Height) return false;
-        Rgb.resize(static_cast<size_t>(Width) * Height * 3);
-        for (int y = 0; y < Height; ++y) {
-            const size_t row = offset + stride * (bottomUp ? Height - 1 - y : y);
-            std::copy_n(b.begin() + row, Width * 3,
-                        Rgb.begin() + static_cast<size_t>(y) * Width * 3);
-        }
-        return true;
-    }
-    // Pixels that differ between two shots inside a band of rows.
-    int DifferentPixels(const Shot& o, int top, int bottom) const {
-        int n = 0;
-        for (int y = std::max(0, top); y < std::min(bottom, Height); ++y)
-            for (int x = 0; x < Width; ++x) {
-                const size_t i = (static_cast<size_t>(y) * Width + x) * 3;
-                if (Rgb[i] != o.Rgb[i] || Rgb[i + 1] != o.Rgb[i + 1] || Rgb[i + 2] != o.Rgb[i + 2])
-                    ++n;
-            }
-        return n;
-    }
-};
+using Shot = platform::e2e::Shot;
 
 TEST(NorpStartupFailures, EachPrintsItsTextAndEndsWithOne) {
     struct Case {
