@@ -187,6 +187,7 @@ void FileListPane::Account(const FileItem& item, ScanState& state) const {
         state.Totals.TaggedBytes += item.size;
     }
     const kit::Font& font = GetFont();
+    state.MeasuredIn = &font;
     std::string name, size, rest;
     FormatColumns(item, name, size, rest);
     state.WidestName = std::max(state.WidestName, font.TextWidth(name));
@@ -249,8 +250,9 @@ void FileListPane::CommitScan(bool reset) {
                         MessageOption::Error | MessageOption::Ok);
     }
     ScanState done = scan_;
-    if (Items->overflowed) {
-        // Only what fits is shown and counted.
+    // Only what fits is shown and counted; and widths taken before the pane was in the
+    // application were taken in another font.
+    if (Items->overflowed || (done.MeasuredIn != nullptr && done.MeasuredIn != &GetFont())) {
         done = {};
         for (int i = 0; i < Items->Count(); ++i)
             Account(*Items->ItemAt(i), done);
