@@ -5,14 +5,34 @@
 #include "platform/dos/packed_time.h"
 #include "platform/dos/wildcard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::dos {
 
 namespace {
+
+// An entry read ahead: its name from the directory, then its lstat and attribute-store read,
+// done for a whole chunk of entries on a few worker threads and handed back in order.
+struct Ahead {
+    std::string name;
+    struct stat st {};
+    bool statOk = false;
+    bool storeRead = false;
+    StoreRead store;
+};
+
+// Entries a chunk reads ahead: few at first, so that a small directory or the first entry
+// of a big one costs little; more once the directory shows itself big.
+constexpr std::size_t FirstChunk = 64, LaterChunk = 2048;
+// Chunks of at least this many entries are spread over the workers.
+constexpr std::size_t ParallelChunk = 256;
+constexpr unsigned MaxWorkers = 8;
 
 class HostSearch : public SearchState {
 public:
@@ -32,6 +52,13 @@ public:
     std::string label;
     std::string relDir;
     struct stat dirSt {}, parentSt {};
+    // Directories only: the directory's own entry types spare a stat of everything else.
+    bool dirsOnly = false;
+    std::vector<Ahead> ahead;
+    std::size_t next = 0;
+    std::size_t chunks = 0;
+    bool ended = false; // the directory was read to its end (or failed: endError)
+    int endError = 0;
 };
 
 bool Admitted(std::uint8_t e, std::uint8_t allowed, std::uint8_t required) {
@@ -40,7 +67,8 @@ bool Admitted(std::uint8_t e, std::uint8_t allowed, std::uint8_t required) {
 
 // Fills rec for an entry found in dirFd (relDir its path from the root).
 bool Describe(HostState& s, DriveRecord& d, int dirFd, const std::string& relDir,
-              const std::string& name, const struct stat& lst, SearchRec& rec) {
+              const std::string& name, const struct stat& lst, SearchRec& rec,
+              const StoreRead* ahead = nullptr) {
     rec = SearchRec{};
     rec.name = name;
     struct stat st = lst;
@@ -55,7 +83,8 @@ bool Describe(HostState& s, DriveRecord& d, int dirFd, const std::string& relDir
             return true;
         }
     }
-    rec.attr = s.AttributesOf(d, dirFd, name, st);
+    // A followed link is described by its target; the store read ahead was the link's own.
+    rec.attr = s.AttributesOf(d, dirFd, name, st, S_ISLNK(lst.st_mode) ? nullptr : ahead);
     rec.time = PackTime(st.st_mtime);
     rec.size = S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0;
     rec.id = IdOf(st);
@@ -64,6 +93,64 @@ bool Describe(HostState& s, DriveRecord& d, int dirFd, const std::string& relDir
 
 bool Addressable(std::string_view name) {
     return name.find_first_of("\\*?") == std::string_view::npos;
+}
+
+// The lstat and, where a store may hold something, the store read of each entry.
+void Prepare(int dirFd, bool readStore, Ahead* first, Ahead* last) {
+    for (Ahead* a = first; a != last; ++a) {
+        a->statOk = ::fstatat(dirFd, a->name.c_str(), &a->st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (a->statOk && readStore && !S_ISLNK(a->st.st_mode)) {
+            ReadStoreAhead(dirFd, a->name, a->store);
+            a->storeRead = true;
+        }
+    }
+}
+
+// Reads the next chunk of names that the search may return and prepares them.
+void ReadAhead(HostSearch& hs, Search& search, bool readStore) {
+    hs.ahead.clear();
+    hs.next = 0;
+    const std::size_t chunk = hs.chunks++ == 0 ? FirstChunk : LaterChunk;
+    while (hs.ahead.size() < chunk) {
+        errno = 0;
+        struct dirent* de = ::readdir(hs.dir);
+        if (!de) {
+            hs.endError = errno;
+            hs.ended = true;
+            break;
+        }
+        std::string_view n(de->d_name);
+        if (n == "." || n == "..")
+            continue;
+        if (!Addressable(n)) {
+            ++search.skipped;
+            continue;
+        }
+        if (!MatchWildcard(hs.mask, n))
+            continue;
+        // A link is never followed to a directory, so only directory entries can qualify.
+        if (hs.dirsOnly && de->d_type != DT_DIR && de->d_type != DT_UNKNOWN)
+            continue;
+        hs.ahead.push_back(Ahead{std::string(n)});
+    }
+    const int fd = ::dirfd(hs.dir);
+    Ahead* begin = hs.ahead.data();
+    const std::size_t count = hs.ahead.size();
+    const unsigned workers =
+        count < ParallelChunk ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, MaxWorkers);
+    if (workers <= 1) {
+        Prepare(fd, readStore, begin, begin + count);
+        return;
+    }
+    std::vector<std::thread> threads;
+    const std::size_t share = (count + workers - 1) / workers;
+    for (unsigned w = 1; w < workers; ++w) {
+        const std::size_t from = std::min(count, w * share), to = std::min(count, from + share);
+        if (from < to) threads.emplace_back(Prepare, fd, readStore, begin + from, begin + to);
+    }
+    Prepare(fd, readStore, begin, begin + std::min(count, share));
+    for (std::thread& t : threads)
+        t.join();
 }
 
 } // namespace
@@ -155,6 +242,7 @@ Err DosServices::FindFirst(P pattern, std::uint16_t attrWord, Search& search, Se
     hs->isRoot = dr.isRoot;
     hs->dirSt = dr.st;
     hs->relDir = dr.RelPath();
+    hs->dirsOnly = (required & Attr::Directory) != 0;
     hs->label = (dr.isRoot && (allowed & Attr::Volume)) ? d.label : std::string();
     if (!dr.isRoot)
         ::fstatat(dirFd.Get(), "..", &hs->parentSt, 0);
@@ -195,27 +283,19 @@ Err DosServices::FindNext(Search& search, SearchRec& rec) {
     }
     int fd = ::dirfd(hs->dir);
     for (;;) {
-        errno = 0;
-        struct dirent* de = ::readdir(hs->dir);
-        if (!de) {
-            int e = errno;
-            search.Close();
-            return e ? ErrorFromErrno(e, ErrContext::Read) : ErrCode::NoMoreFiles;
-        }
-        std::string_view n(de->d_name);
-        if (n == "." || n == "..")
-            continue;
-        if (!Addressable(n)) {
-            ++search.skipped;
+        if (hs->next >= hs->ahead.size()) {
+            if (hs->ended) {
+                const int e = hs->endError;
+                search.Close();
+                return e ? ErrorFromErrno(e, ErrContext::Read) : ErrCode::NoMoreFiles;
+            }
+            ReadAhead(*hs, search, !d.noStore && !s.forceNoStore);
             continue;
         }
-        if (!MatchWildcard(hs->mask, n))
-            continue;
-        std::string name(n);
-        struct stat st {};
-        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        Ahead& a = hs->ahead[hs->next++];
+        if (!a.statOk)
             continue; // vanished in between
-        if (!Describe(s, d, fd, hs->relDir, name, st, rec))
+        if (!Describe(s, d, fd, hs->relDir, a.name, a.st, rec, a.storeRead ? &a.store : nullptr))
             continue;
         if (!Admitted(rec.attr, hs->allowed, hs->required))
             continue;

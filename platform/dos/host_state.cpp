@@ -3,6 +3,7 @@
 
 #include "platform/dos/wildcard.h"
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -428,7 +429,7 @@ static constexpr const char* StoreName = "user.DOSATTRIB";
 // kernel has it (one path step), else the descriptor's /proc path.
 static ssize_t ReadStore(int dirFd, const std::string& name, char* buf, std::size_t size) {
 #ifdef __x86_64__
-    static bool haveAt = true;
+    static std::atomic<bool> haveAt{true};
     if (haveAt && dirFd >= 0 && !name.empty()) {
         struct {
             std::uint64_t value;
@@ -446,6 +447,13 @@ static ssize_t ReadStore(int dirFd, const std::string& name, char* buf, std::siz
     return ::lgetxattr(p.c_str(), StoreName, buf, size);
 }
 
+void ReadStoreAhead(int dirFd, const std::string& name, StoreRead& out) {
+    ::clock_gettime(CLOCK_REALTIME, &out.at);
+    errno = 0;
+    out.n = ReadStore(dirFd, name, out.buf, sizeof out.buf);
+    out.error = out.n < 0 ? errno : 0;
+}
+
 // Our own form of a stored value: "0x" and two hex digits, optionally NUL-ended.
 static bool OurValue(std::string_view v) {
     if (!v.empty() && v.back() == '\0')
@@ -461,7 +469,8 @@ static unsigned HexDigit(char c) {
 
 std::optional<std::uint8_t> HostState::StoredBits(DriveRecord& d, int dirFd,
                                                   const std::string& name,
-                                                  const struct stat& st) {
+                                                  const struct stat& st,
+                                                  const StoreRead* ahead) {
     if (!fallbackAttrs.empty()) {
         auto it = fallbackAttrs.find(IdOf(st));
         if (it != fallbackAttrs.end())
@@ -475,10 +484,15 @@ std::optional<std::uint8_t> HostState::StoredBits(DriveRecord& d, int dirFd,
             return std::nullopt;
         return std::uint8_t(known);
     }
-    struct timespec readAt {};
-    ::clock_gettime(CLOCK_REALTIME, &readAt);
-    char buf[16];
-    ssize_t n = ReadStore(dirFd, name, buf, sizeof buf);
+    StoreRead read;
+    if (ahead != nullptr)
+        read = *ahead;
+    else
+        ReadStoreAhead(dirFd, name, read);
+    const struct timespec readAt = read.at;
+    const char* buf = read.buf;
+    const ssize_t n = ssize_t(read.n);
+    errno = read.error;
     std::optional<std::uint8_t> bits;
     bool settled = true; // the answer follows from the value alone (or its absence)
     if (n < 0) {
@@ -556,7 +570,7 @@ Err HostState::StoreBits(DriveRecord& d, int dirFd, const std::string& name,
 }
 
 std::uint8_t HostState::AttributesOf(DriveRecord& d, int dirFd, const std::string& name,
-                                     const struct stat& st) {
+                                     const struct stat& st, const StoreRead* ahead) {
     std::uint8_t a = 0;
     bool special = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
     if (S_ISDIR(st.st_mode))
@@ -567,7 +581,7 @@ std::uint8_t HostState::AttributesOf(DriveRecord& d, int dirFd, const std::strin
         a |= Attr::Hidden;
     if (special)
         a |= Attr::System;
-    auto stored = StoredBits(d, dirFd, name, st);
+    auto stored = StoredBits(d, dirFd, name, st, ahead);
     if (stored)
         a |= *stored;
     else if (S_ISREG(st.st_mode))
