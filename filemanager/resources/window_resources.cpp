@@ -19,6 +19,12 @@ using kit::Rect;
 
 const kit::FontRef SmallFont{"WK System", 12};
 
+// The dialog's controls in the small system font (the frame keeps its own).
+void UseSmallFont(kit::Dialog& d) {
+    for (kit::View* v : d.Children())
+        if (v != d.WindowFrame) v->FontReference = SmallFont;
+}
+
 // A labelled cluster: the label above, the items below, one row per item.
 template <class C>
 C* LabelledCluster(kit::Dialog& d, int x, int y, int width, std::uint16_t labelId,
@@ -62,6 +68,7 @@ std::unique_ptr<kit::Dialog> DisplayPrefDialog() {
     LabelledCluster<kit::RadioButtons>(*d, right, 150, half, 11155, Texts(11153, 11154));
     LabelledCluster<kit::RadioButtons>(*d, Margin, 292, full, 11156, Texts(11157, 11159));
     StandardButtons(*d, width, height - ButtonHeight - 4, true, true);
+    UseSmallFont(*d);
     mask->Select();
     return d;
 }
@@ -78,6 +85,7 @@ std::unique_ptr<kit::Dialog> SetVolumeLabelDialog() {
     auto* line =
         d->Insert(std::make_unique<kit::InputLine>(At(in, 140, 8, 120, 20), 11, nullptr, 0));
     StandardButtons(*d, width, height - ButtonHeight - 4, true, true);
+    UseSmallFont(*d);
     line->Select();
     return d;
 }

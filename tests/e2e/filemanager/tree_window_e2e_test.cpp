@@ -123,6 +123,13 @@ TEST(TreeWindowSession, OpenCloseSwitchDragResizeAndComeBack) {
                                "key F3\n"
                                "wait 300\n"
                                "shot " + session.Shot("copies") + "\n"
+                               "key Alt+P\n" // the front window's display preferences
+                               "wait 200\n"
+                               "shot " + session.Shot("preferences") + "\n"
+                               "type *.zzz\n"
+                               "key Enter\n"
+                               "wait 300\n"
+                               "shot " + session.Shot("masked") + "\n"
                                "key Alt+X\n";
     platform::e2e::RunResult first = session.Run(script);
     ASSERT_EQ(first.exitCode, 0) << first.err;
@@ -162,6 +169,15 @@ TEST(TreeWindowSession, OpenCloseSwitchDragResizeAndComeBack) {
     const Shot copies = Load(session.Shot("copies"));
     EXPECT_GT(copies.DifferentPixels(resized, WindowTop, WindowTop + 40), 1000);
 
+    // The preferences dialog over the window; its new mask shows in the title and the list.
+    const Shot preferences = Load(session.Shot("preferences"));
+    EXPECT_GT(preferences.DifferentPixels(copies, 100, 400), 20000);
+    const Shot masked = Load(session.Shot("masked"));
+    EXPECT_GT(masked.DifferentPixels(copies, WindowTop + 8, WindowTop + 28), 20);
+    const int paneRow = WindowTop + 8 + 48;
+    EXPECT_GT(copies.CountColor(300, paneRow, 600, paneRow + 8, Black), 10); // one.txt's row
+    EXPECT_EQ(masked.CountColor(300, paneRow, 600, paneRow + 8, Black), 0);
+
     const std::vector<char> saved = session.Config();
     ASSERT_FALSE(saved.empty());
     // The next run restores the three windows and writes the same file again.
@@ -171,7 +187,7 @@ TEST(TreeWindowSession, OpenCloseSwitchDragResizeAndComeBack) {
     EXPECT_EQ(session.Config(), saved);
     const Shot restored = Load(session.Shot("restored"));
     // The same picture below the free space (which the host's disk changes meanwhile).
-    EXPECT_EQ(restored.DifferentPixels(copies, WindowTop + 8 + 50, 400), 0);
+    EXPECT_EQ(restored.DifferentPixels(masked, WindowTop + 8 + 50, 400), 0);
 }
 
 } // namespace
