@@ -125,6 +125,10 @@ std::string BuildLinePrefix(int level, const ContinuationSet& continuation, int 
 
 namespace {
 
+// The current directory query of the commands that run in the focused window's directory
+// (info: the std::string that takes the path).
+constexpr std::uint16_t CmdCurrentDirQuery = 120;
+
 bool InTree(const DirectoryNode* node, const DirectoryNode* root) {
     if (node == nullptr || root == nullptr) return false;
     while (node->parent != nullptr)
@@ -312,6 +316,20 @@ void DirTreeView::TreeChanged() {
         Announce(node);
 }
 
+void DirTreeView::AddNodeLike(const DirectoryNode& made) {
+    if (!root_ || made.drive != drive_ || made.parent == nullptr) return;
+    const std::string parentPath = made.parent->GetPath();
+    DirectoryNode* mine = WalkVisible(
+        [&parentPath](DirectoryNode& n, int, int, const ContinuationSet&,
+                      int) { return n.GetPath() == parentPath; },
+        true);
+    if (mine == nullptr) return;
+    mine->hasSubdirectories = true;
+    // An open directory shows the new one at once; a closed one reads it when opened.
+    if (mine->HasChildren() && mine->FindChild(made.name) == nullptr)
+        mine->InsertChild(made.Clone(mine, true));
+}
+
 void DirTreeView::DropNodeOfPath(const DirectoryNode& removed) {
     if (!root_ || removed.drive != drive_ || removed.IsRoot()) return;
     const std::string path = removed.GetPath();
@@ -480,12 +498,26 @@ void DirTreeView::HandleBroadcast(kit::Event& event) {
         SetDrive(static_cast<kit::Drive*>(event.Info));
         return;
     case CmdDriveReread:
+    case Notice::FormatDone:
         if (event.Info != nullptr && event.Info == drive_) SetDrive(drive_);
         return;
+    case CmdCurrentDirQuery:
+        // The directory shown, for the commands that run or end in it.
+        if (event.Info != nullptr && !announcedPath_.empty()) {
+            *static_cast<std::string*>(event.Info) = announcedPath_;
+            ConsumeEvent(event);
+        }
+        return;
     case CmdNodeRescanned:
-    case CmdDirectoryCreated:
         if (InTree(static_cast<DirectoryNode*>(event.Info), root_.get())) TreeChanged();
         return;
+    case CmdDirectoryCreated: {
+        auto* child = static_cast<DirectoryNode*>(event.Info);
+        if (child == nullptr) return;
+        if (!InTree(child, root_.get())) AddNodeLike(*child);
+        TreeChanged();
+        return;
+    }
     case CmdDirectoryRemoved: {
         auto* node = static_cast<DirectoryNode*>(event.Info);
         if (node == nullptr || node->parent == nullptr) return;

@@ -140,6 +140,8 @@ private:
     // The node being removed (3311) belongs to another tree: this tree's own node of the
     // same path goes as well.
     void DropNodeOfPath(const DirectoryNode& removed);
+    // A directory made through another tree: this tree shows it as well.
+    void AddNodeLike(const DirectoryNode& made);
 
     std::unique_ptr<DirectoryNode> root_;
     DosDrive* drive_ = nullptr;
