@@ -1,7 +1,8 @@
-// Sorted runs of scanned entries.
+// Sorted runs of scanned entries, merged a slice at a time.
 #include "filemanager/windows/item_runs.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace norp {
 
@@ -18,61 +19,60 @@ void ItemRuns::SortBatch() {
     runs_.push_back(std::move(run));
 }
 
-void ItemRuns::EndBatch() {
-    if (batch_.empty()) return;
-    SortBatch();
-    // One merge a batch at most, of the newest neighbours of like size: the merges a new run
-    // sets off are spread over the next batches, so no single step does a cascade of them.
-    for (std::size_t i = runs_.size() - 1; i > 0; --i) {
-        if (runs_[i].size() < runs_[i - 1].size()) continue;
-        Run newer = std::move(runs_[i]);
-        runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(i));
-        runs_[i - 1] = Merge(std::move(runs_[i - 1]), std::move(newer));
-        break;
+bool ItemRuns::StartMerge(bool all) {
+    for (std::size_t k = runs_.size(); k-- > 1;) {
+        if (!all && runs_[k].size() < runs_[k - 1].size()) continue;
+        Merging m;
+        m.older = std::move(runs_[k - 1]);
+        m.newer = std::move(runs_[k]);
+        m.out.reserve(m.older.size() + m.newer.size());
+        m.at = k - 1;
+        runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(k - 1),
+                    runs_.begin() + static_cast<std::ptrdiff_t>(k + 1));
+        merging_ = std::move(m);
+        return true;
     }
+    return false;
 }
 
-ItemRuns::Run ItemRuns::Merge(Run older, Run newer) const {
-    if (!less_) {
-        // Reading order: simply one after the other.
-        for (auto& item : newer)
-            older.push_back(std::move(item));
-        return older;
-    }
-    Run out;
-    out.reserve(older.size() + newer.size());
-    std::size_t i = 0, j = 0;
-    while (i < older.size() && j < newer.size()) {
-        // On a tie the newer entry goes first.
-        if (less_(*older[i], *newer[j]))
-            out.push_back(std::move(older[i++]));
+bool ItemRuns::Advance(std::size_t limit) {
+    Merging& m = *merging_;
+    std::size_t moved = 0;
+    while (moved < limit && m.i < m.older.size() && m.j < m.newer.size()) {
+        // On a tie the newer entry goes first; reading order keeps the older first.
+        if (!less_ || less_(*m.older[m.i], *m.newer[m.j]))
+            m.out.push_back(std::move(m.older[m.i++]));
         else
-            out.push_back(std::move(newer[j++]));
+            m.out.push_back(std::move(m.newer[m.j++]));
+        ++moved;
     }
-    for (; i < older.size(); ++i)
-        out.push_back(std::move(older[i]));
-    for (; j < newer.size(); ++j)
-        out.push_back(std::move(newer[j]));
-    return out;
+    for (; moved < limit && m.i < m.older.size(); ++moved)
+        m.out.push_back(std::move(m.older[m.i++]));
+    for (; moved < limit && m.j < m.newer.size(); ++moved)
+        m.out.push_back(std::move(m.newer[m.j++]));
+    if (m.i < m.older.size() || m.j < m.newer.size()) return false;
+    runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(m.at), std::move(m.out));
+    merging_.reset();
+    return true;
+}
+
+void ItemRuns::EndBatch() {
+    SortBatch();
+    if (!merging_ && !StartMerge(false)) return;
+    Advance(MergeSlice);
 }
 
 bool ItemRuns::MergeOnce() {
     SortBatch();
-    if (runs_.size() < 2) return true;
-    Run newer = std::move(runs_.back());
-    runs_.pop_back();
-    runs_.back() = Merge(std::move(runs_.back()), std::move(newer));
+    if (!merging_ && !StartMerge(true)) return true;
+    Advance(MergeSlice);
     return false;
 }
 
 std::vector<std::unique_ptr<FileItem>> ItemRuns::Take() {
     SortBatch();
-    while (runs_.size() >= 2) {
-        Run newer = std::move(runs_.back());
-        runs_.pop_back();
-        Run older = std::move(runs_.back());
-        runs_.back() = Merge(std::move(older), std::move(newer));
-    }
+    while (merging_ || StartMerge(true))
+        Advance(std::numeric_limits<std::size_t>::max());
     Run all = runs_.empty() ? Run{} : std::move(runs_.front());
     runs_.clear();
     return all;
@@ -81,12 +81,16 @@ std::vector<std::unique_ptr<FileItem>> ItemRuns::Take() {
 void ItemRuns::Clear() {
     batch_.clear();
     runs_.clear();
+    merging_.reset();
 }
 
 std::size_t ItemRuns::Size() const {
     std::size_t n = batch_.size();
     for (const Run& r : runs_)
         n += r.size();
+    if (merging_)
+        n += merging_->out.size() + (merging_->older.size() - merging_->i) +
+             (merging_->newer.size() - merging_->j);
     return n;
 }
 
