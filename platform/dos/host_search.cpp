@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -28,7 +29,7 @@ struct Ahead {
 };
 
 // Entries a chunk reads ahead: few at first, so that a small directory or the first entry
-// of a big one costs little; more once the directory shows itself big.
+// of a big one costs little; more for the chunks prepared while others are handed out.
 constexpr std::size_t FirstChunk = 64, LaterChunk = 2048;
 // Chunks of at least this many entries are spread over the workers.
 constexpr std::size_t ParallelChunk = 256;
@@ -38,6 +39,9 @@ class HostSearch : public SearchState {
 public:
     HostSearch(HostState& s) : state(s) { ++state.openSearches; }
     ~HostSearch() override {
+        // The workers use the directory's descriptor: they finish before it closes.
+        if (preparing.joinable())
+            preparing.join();
         if (dir)
             ::closedir(dir);
         --state.openSearches;
@@ -54,9 +58,11 @@ public:
     struct stat dirSt {}, parentSt {};
     // Directories only: the directory's own entry types spare a stat of everything else.
     bool dirsOnly = false;
-    std::vector<Ahead> ahead;
+    std::vector<Ahead> ahead; // the chunk being handed out
     std::size_t next = 0;
-    std::size_t chunks = 0;
+    std::vector<Ahead> coming; // the chunk after it, prepared meanwhile by `preparing`
+    std::thread preparing;
+    bool haveComing = false;
     bool ended = false; // the directory was read to its end (or failed: endError)
     int endError = 0;
 };
@@ -106,12 +112,10 @@ void Prepare(int dirFd, bool readStore, Ahead* first, Ahead* last) {
     }
 }
 
-// Reads the next chunk of names that the search may return and prepares them.
-void ReadAhead(HostSearch& hs, Search& search, bool readStore) {
-    hs.ahead.clear();
-    hs.next = 0;
-    const std::size_t chunk = hs.chunks++ == 0 ? FirstChunk : LaterChunk;
-    while (hs.ahead.size() < chunk) {
+// Reads up to count names that the search may return.
+void ReadNames(HostSearch& hs, Search& search, std::size_t count, std::vector<Ahead>& into) {
+    into.clear();
+    while (into.size() < count) {
         errno = 0;
         struct dirent* de = ::readdir(hs.dir);
         if (!de) {
@@ -131,11 +135,14 @@ void ReadAhead(HostSearch& hs, Search& search, bool readStore) {
         // A link is never followed to a directory, so only directory entries can qualify.
         if (hs.dirsOnly && de->d_type != DT_DIR && de->d_type != DT_UNKNOWN)
             continue;
-        hs.ahead.push_back(Ahead{std::string(n)});
+        into.push_back(Ahead{std::string(n)});
     }
-    const int fd = ::dirfd(hs.dir);
-    Ahead* begin = hs.ahead.data();
-    const std::size_t count = hs.ahead.size();
+}
+
+// Prepares a chunk, spread over the workers when it is big.
+void PrepareChunk(int fd, bool readStore, std::vector<Ahead>& chunk) {
+    Ahead* begin = chunk.data();
+    const std::size_t count = chunk.size();
     const unsigned workers =
         count < ParallelChunk ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, MaxWorkers);
     if (workers <= 1) {
@@ -151,6 +158,28 @@ void ReadAhead(HostSearch& hs, Search& search, bool readStore) {
     Prepare(fd, readStore, begin, begin + std::min(count, share));
     for (std::thread& t : threads)
         t.join();
+}
+
+// Makes the next chunk the one handed out: the one prepared meanwhile, or (the first) one
+// read and prepared now; then the chunk after it is read and prepared while this one goes.
+void NextChunk(HostSearch& hs, Search& search, bool readStore) {
+    const int fd = ::dirfd(hs.dir);
+    if (hs.haveComing) {
+        hs.preparing.join();
+        hs.ahead.swap(hs.coming);
+        hs.haveComing = false;
+    } else {
+        ReadNames(hs, search, FirstChunk, hs.ahead);
+        PrepareChunk(fd, readStore, hs.ahead);
+    }
+    hs.next = 0;
+    if (hs.ended)
+        return;
+    ReadNames(hs, search, LaterChunk, hs.coming);
+    if (hs.coming.empty())
+        return;
+    hs.haveComing = true;
+    hs.preparing = std::thread(PrepareChunk, fd, readStore, std::ref(hs.coming));
 }
 
 } // namespace
@@ -284,12 +313,12 @@ Err DosServices::FindNext(Search& search, SearchRec& rec) {
     int fd = ::dirfd(hs->dir);
     for (;;) {
         if (hs->next >= hs->ahead.size()) {
-            if (hs->ended) {
+            if (hs->ended && !hs->haveComing) {
                 const int e = hs->endError;
                 search.Close();
                 return e ? ErrorFromErrno(e, ErrContext::Read) : ErrCode::NoMoreFiles;
             }
-            ReadAhead(*hs, search, !d.noStore && !s.forceNoStore);
+            NextChunk(*hs, search, !d.noStore && !s.forceNoStore);
             continue;
         }
         Ahead& a = hs->ahead[hs->next++];
