@@ -56,8 +56,11 @@ std::unique_ptr<kit::Dialog> DisplayPrefDialog() {
     const int right = Margin + half + Margin;
     // The data order is the settings record's: mask, hidden/system, case, fields, date
     // order, sort key, direction, window moves.
-    auto* mask = d->Insert(std::make_unique<kit::InputLine>(At(in, Margin, 24, full, 20), 255,
-                                                            nullptr, 135));
+    constexpr int historyWidth = 20;
+    auto* mask = d->Insert(std::make_unique<kit::InputLine>(
+        At(in, Margin, 24, full - historyWidth, 20), 255, nullptr, 135));
+    d->Insert(std::make_unique<kit::HistoryButton>(
+        At(in, Margin + full - historyWidth, 24, historyWidth, 20), mask, 135));
     d->Insert(std::make_unique<kit::Label>(At(in, Margin, 8, full, 14), Text(11131), mask));
     d->Insert(std::make_unique<kit::CheckBoxes>(At(in, Margin, 50, full, 16),
                                                 std::vector<std::string>{Text(11132)}));
