@@ -3,6 +3,7 @@
 // stored form.
 #include "filemanager/windows/dir_tree_view.h"
 
+#include "filemanager/app/commands.h"
 #include "filemanager/app/display_settings.h"
 #include "filemanager/fsmodel/change_notify.h"
 #include "filemanager/fsmodel/directory_node.h"
@@ -13,10 +14,13 @@
 #include "kit/dialogs/drive_selector.h"
 #include "kit/gfx/bitmap.h"
 #include "kit/gfx/draw_context.h"
+#include "kit/core/text.h"
+#include "kit/views/application.h"
 #include "kit/views/group.h"
 #include "kit/views/scroll_bar.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace norp {
 
@@ -428,6 +432,52 @@ void DirTreeView::ItemChosen(std::int32_t index) {
     SelectNode(index);
 }
 
+void DirTreeView::OpenWholeBranch(DirectoryNode& node) {
+    if (!node.hasSubdirectories) return;
+    SetBranchOpen(node, true);
+    for (int i = 0; i < node.ChildCount(); ++i)
+        if (DirectoryNode* child = node.ChildAt(i)) OpenWholeBranch(*child);
+}
+
+void DirTreeView::OpenCloseBranch(int mode) {
+    DirectoryNode* node = mode == 3 ? root_.get() : NodeAtRow(FocusIndex);
+    if (node == nullptr || !node->hasSubdirectories || node->IsBusy()) return;
+    if (mode >= 2)
+        OpenWholeBranch(*node);
+    else
+        SetBranchOpen(*node, mode == 1);
+    TreeChanged();
+}
+
+bool DirTreeView::SearchTyped(char letter, bool backspace) {
+    const DirectoryNode* focused = NodeAtRow(FocusIndex);
+    std::string prefix;
+    if (focused != nullptr && typedLength > 0)
+        prefix = focused->name.substr(0, std::size_t(typedLength));
+    if (backspace) {
+        if (prefix.empty()) return false;
+        prefix.pop_back();
+    } else if (prefix.size() < 255) {
+        prefix += letter;
+    }
+    int found = -1;
+    WalkVisible(
+        [&](DirectoryNode& n, int, int row, const ContinuationSet&, int) {
+            if (n.name.size() < prefix.size() ||
+                kit::CompareTextNoCase(std::string_view(n.name).substr(0, prefix.size()),
+                                       prefix) != 0)
+                return false;
+            found = row;
+            return true;
+        },
+        true);
+    if (found >= 0) {
+        MoveFocusTo(found);
+        typedLength = std::int16_t(prefix.size());
+    }
+    return true;
+}
+
 void DirTreeView::HandleKey(kit::Event& event) {
     // Enter and Space open or close the focused directory; the arrows are the list's.
     if (event.KeyCode == kit::KeyCode::Enter || event.CharCode == ' ') {
@@ -435,7 +485,41 @@ void DirTreeView::HandleKey(kit::Event& event) {
         ConsumeEvent(event);
         return;
     }
-    OutlineView::HandleKey(event);
+    DirectoryNode* node = NodeAtRow(FocusIndex);
+    const char c = static_cast<char>(event.CharCode);
+    const bool scanned = (event.KeyCode >> 8) != 0;
+    if ((c == '+' || c == '-') && node != nullptr) {
+        SetBranchOpen(*node, c == '+');
+        TreeChanged();
+    } else if (c == '*' && node != nullptr) {
+        OpenWholeBranch(*node);
+        TreeChanged();
+    } else if (event.KeyCode == 0x8300) { // Alt+=
+        OpenCloseBranch(3);
+    } else if (event.KeyCode == kit::KeyCode::Backspace ||
+               (scanned && std::isalnum(static_cast<unsigned char>(c)) && event.Shift < 4)) {
+        if (!SearchTyped(c, event.KeyCode == kit::KeyCode::Backspace)) {
+            OutlineView::HandleKey(event);
+            return;
+        }
+    } else {
+        OutlineView::HandleKey(event);
+        return;
+    }
+    ConsumeEvent(event);
+}
+
+void DirTreeView::HandleCommand(kit::Event& event) {
+    int mode = -1;
+    switch (event.Command) {
+    case Command::ExpandOne: mode = 1; break;
+    case Command::ExpandBranch: mode = 2; break;
+    case Command::CollapseBranch: mode = 0; break;
+    case Command::ExpandAll: mode = 3; break;
+    default: OutlineView::HandleCommand(event); return;
+    }
+    OpenCloseBranch(mode);
+    ConsumeEvent(event);
 }
 
 void DirTreeView::HandleMouseDown(kit::Event& event) {
@@ -459,7 +543,12 @@ void DirTreeView::SizeRange(kit::Point& min, kit::Point& max) {
 
 void DirTreeView::StateChanged(std::uint16_t bit, bool on) {
     OutlineView::StateChanged(bit, on);
-    if (bit == kit::StateFocused) DrawView();
+    if (bit == kit::StateFocused) {
+        // The Tree menu's commands act on the focused tree.
+        if (kit::Application* app = kit::TheApplication())
+            app->SetCommandsEnabled(TreeCommandSet(), on);
+        DrawView();
+    }
     // Fonts resolve only inside the application: a view loaded outside it measures again.
     if (bit == kit::StateExposed && on && ItemHeight != GetFont().Height()) {
         glyphHalfWidth = std::uint8_t(Fixed().CharWidth(0xFF) >> 1);

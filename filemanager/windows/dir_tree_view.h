@@ -109,11 +109,19 @@ public:
     // node shown, and a new node announced when it differs from the one shown.
     void TreeChanged();
 
+    // 0 closes the focused directory, 1 opens it one level, 2 opens its whole branch, 3 the
+    // whole tree; only for a directory with subdirectories that no operation holds.
+    void OpenCloseBranch(int mode);
+    void OpenWholeBranch(DirectoryNode& node);
+    // The typed-letter search: the first row whose name begins with the typed prefix.
+    bool SearchTyped(char letter, bool backspace);
+
     void LoadIcons();
     void Draw(kit::DrawContext& dc) override;
     std::string_view ColorTable() const override;
     void HandleBroadcast(kit::Event& event) override;
     void HandleKey(kit::Event& event) override;
+    void HandleCommand(kit::Event& event) override;
     void HandleMouseDown(kit::Event& event) override;
     int PageSize() const override;
     void FocusItem(std::int32_t index) override;
