@@ -522,15 +522,44 @@ void DirTreeView::HandleCommand(kit::Event& event) {
     ConsumeEvent(event);
 }
 
+bool DirTreeView::IconHit(int row, int x) const {
+    int left = 0;
+    bool found = false;
+    WalkVisible(
+        [&](DirectoryNode&, int level, int r, const ContinuationSet& continuation, int flags) {
+            if (r != row) return false;
+            left = Fixed().TextWidth(LinePrefix(level, continuation, flags)) - glyphHalfWidth -
+                   hOffset;
+            found = true;
+            return true;
+        },
+        true);
+    return found && x >= left && x < left + iconAdvance;
+}
+
 void DirTreeView::HandleMouseDown(kit::Event& event) {
-    if (event.Double) {
-        const kit::Point local = MakeLocal(event.Where);
-        const std::int32_t row = TopItem + local.Y / std::max(RowHeight(), 1);
-        if (row >= 0 && row < Range) {
+    const kit::Point local = MakeLocal(event.Where);
+    const std::int32_t row = TopItem + local.Y / std::max(RowHeight(), 1);
+    DirectoryNode* node = row >= 0 && row < Range ? NodeAtRow(row) : nullptr;
+    if (node != nullptr && node->hasSubdirectories && IconHit(row, local.X)) {
+        // A click on a folder opens or closes it; the focus stays unless it lies inside a
+        // branch that closes, which then closes onto its root.
+        if (SelectOnMouseDown(event)) return;
+        DirectoryNode* focused = NodeAtRow(FocusIndex);
+        if (FocusIndex > row && focused != nullptr && IsInsidePath(*focused, *node)) {
+            MoveFocusTo(row);
             SelectNode(row);
-            ConsumeEvent(event);
-            return;
+        } else {
+            SetBranchOpen(*node, !BranchIsOpen(*node));
+            TreeChanged();
         }
+        ConsumeEvent(event);
+        return;
+    }
+    if (event.Double && node != nullptr) {
+        SelectNode(row);
+        ConsumeEvent(event);
+        return;
     }
     OutlineView::HandleMouseDown(event);
 }

@@ -113,6 +113,8 @@ public:
     // whole tree; only for a directory with subdirectories that no operation holds.
     void OpenCloseBranch(int mode);
     void OpenWholeBranch(DirectoryNode& node);
+    // Whether x (view coordinates) lies on the folder icon of a row.
+    bool IconHit(int row, int x) const;
     // The typed-letter search: the first row whose name begins with the typed prefix.
     bool SearchTyped(char letter, bool backspace);
 

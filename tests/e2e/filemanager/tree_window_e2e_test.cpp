@@ -32,6 +32,9 @@ constexpr std::array<std::uint8_t, 3> White = {255, 255, 255};
 // bar; its tree's rows are the "File Manager" font's 8 pixels.
 constexpr int WindowTop = 20;
 constexpr int TreeLeft = 5, TreeTop = WindowTop + 48, TreeRow = 8;
+// The folder icon of a first-level row: after its glyphs, three characters of the 9-pixel
+// fixed font less half a glyph.
+constexpr int IconX = TreeLeft + 3 * 9 - 4 + 5;
 int RowMiddle(int row) {
     return TreeTop + row * TreeRow + TreeRow / 2;
 }
@@ -108,6 +111,13 @@ TEST(TreeWindowSession, OpenCloseSwitchDragResizeAndComeBack) {
                                "key Enter\n"
                                "wait 200\n"
                                "shot " + session.Shot("collapsed") + "\n"
+                               "click " + std::to_string(IconX) + " " +
+                               std::to_string(RowMiddle(1)) + "\n" // alpha's folder
+                               "wait 200\n"
+                               "shot " + session.Shot("clicked") + "\n"
+                               "click " + std::to_string(IconX) + " " +
+                               std::to_string(RowMiddle(1)) + "\n"
+                               "wait 200\n"
                                "click 60 54\n"
                                "type d\n"
                                "wait 300\n"
@@ -148,6 +158,10 @@ TEST(TreeWindowSession, OpenCloseSwitchDragResizeAndComeBack) {
     const Shot collapsed = Load(session.Shot("collapsed"));
     EXPECT_EQ(RowInk(collapsed, 3), 0);
     EXPECT_GT(RowInk(collapsed, 2), 10);
+    // A click on alpha's folder opens it again without moving the focus.
+    const Shot clicked = Load(session.Shot("clicked"));
+    EXPECT_GT(RowInk(clicked, 3), 10);
+    EXPECT_GT(clicked.CountColor(TreeLeft, RowMiddle(1), 190, RowMiddle(1) + 1, FocusBlue), 50);
     // D: has no directories: the root alone, focused (the list keeps the keys now).
     const Shot drive = Load(session.Shot("drive"));
     EXPECT_EQ(RowInk(drive, 1), 0);
