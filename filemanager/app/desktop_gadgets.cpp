@@ -31,7 +31,10 @@ void InstallDesktopSeams(ProgramSeams& seams) {
         if (app == nullptr) return nullptr;
         const kit::View* bar = app->GetMenuBar();
         const int barWidth = bar != nullptr ? bar->Size.X : app->ScreenRect().Width();
-        return std::make_unique<HeapView>(bounds, app->Gfx.CharCellWidth(), barWidth);
+        // Room for the most memory the host could ever report as available.
+        const int widest = app->ResolveFont({}).TextWidth(
+            FormatAmountText(platform::dos::TotalMemory(), GadgetThousandsSeparator));
+        return std::make_unique<HeapView>(bounds, app->Gfx.CharCellWidth(), barWidth, widest);
     };
 }
 

@@ -6,6 +6,8 @@
 #include "kit/views/application.h"
 #include "platform/input/event_pump.h"
 
+#include <algorithm>
+
 
 namespace norp {
 
@@ -61,9 +63,10 @@ std::string FormatAmountText(std::uint64_t amount, char separator) {
 
 // --- HeapView ---------------------------------------------------------------------------------
 
-HeapView::HeapView(const kit::Rect& bounds, int charWidth, int barWidth) {
+HeapView::HeapView(const kit::Rect& bounds, int charWidth, int barWidth, int textWidth) {
     kit::Rect r = bounds;
-    const std::uint8_t grow = FitGadgetBounds(r, charWidth * GadgetCharWidths, barWidth);
+    const int width = std::max(charWidth * GadgetCharWidths, textWidth + GadgetTextMargin);
+    const std::uint8_t grow = FitGadgetBounds(r, width, barWidth);
     SetBounds(r);
     EventMask = kit::EvIdle;
     GrowMode = grow;

@@ -15,6 +15,8 @@ namespace norp {
 
 // Gadgets are this many average character widths of the system font wide.
 constexpr int GadgetCharWidths = 13;
+// The room a gadget's box takes beside its text (edges and margins).
+constexpr int GadgetTextMargin = 8;
 // The country separator between groups of three digits.
 constexpr char GadgetThousandsSeparator = ',';
 
@@ -33,8 +35,10 @@ std::string FormatAmountText(std::uint64_t amount, char separator);
 
 class HeapView : public kit::View {
 public:
-    // bounds: the status line's rectangle; charWidth: the system font's average width.
-    HeapView(const kit::Rect& bounds, int charWidth, int barWidth);
+    // bounds: the status line's rectangle; charWidth: the system font's average width. The
+    // view is GadgetCharWidths characters wide, or wider when the widest amount the host
+    // can report (textWidth pixels) would not fit.
+    HeapView(const kit::Rect& bounds, int charWidth, int barWidth, int textWidth = 0);
 
     std::uint64_t LastFree = 0; // the amount shown last
     char ThousandsSeparator = GadgetThousandsSeparator;

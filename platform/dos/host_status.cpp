@@ -29,16 +29,17 @@ TimeOfDay GetTimeOfDay() {
     return result;
 }
 
-std::optional<std::uint64_t> ParseMemAvailable(std::string_view meminfo) {
-    constexpr std::string_view key = "MemAvailable:";
+std::optional<std::uint64_t> ParseMemInfoField(std::string_view meminfo, std::string_view field) {
     std::size_t at = 0;
     while (at < meminfo.size()) {
         std::size_t end = meminfo.find('\n', at);
         if (end == std::string_view::npos) end = meminfo.size();
         std::string_view line = meminfo.substr(at, end - at);
         at = end + 1;
-        if (line.substr(0, key.size()) != key) continue;
-        line.remove_prefix(key.size());
+        if (line.size() <= field.size() || line.substr(0, field.size()) != field ||
+            line[field.size()] != ':')
+            continue;
+        line.remove_prefix(field.size() + 1);
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
             line.remove_prefix(1);
         std::uint64_t value = 0;
@@ -64,16 +65,29 @@ std::optional<std::uint64_t> ParseMemAvailable(std::string_view meminfo) {
     return std::nullopt;
 }
 
-std::uint64_t AvailableMemory() {
+namespace {
+
+// The field from /proc/meminfo, else the pages sysconf reports.
+std::uint64_t MemoryFigure(std::string_view field, int pagesName) {
     std::ifstream in("/proc/meminfo");
     if (in) {
         const std::string text((std::istreambuf_iterator<char>(in)), {});
-        if (auto bytes = ParseMemAvailable(text)) return *bytes;
+        if (auto bytes = ParseMemInfoField(text, field)) return *bytes;
     }
-    const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+    const long pages = ::sysconf(pagesName);
     const long pageSize = ::sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0) return 0;
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+} // namespace
+
+std::uint64_t AvailableMemory() {
+    return MemoryFigure("MemAvailable", _SC_AVPHYS_PAGES);
+}
+
+std::uint64_t TotalMemory() {
+    return MemoryFigure("MemTotal", _SC_PHYS_PAGES);
 }
 
 } // namespace platform::dos

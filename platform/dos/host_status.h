@@ -20,8 +20,12 @@ TimeOfDay GetTimeOfDay();
 // physical pages; 0 when neither can be read.
 std::uint64_t AvailableMemory();
 
-// The MemAvailable line of a /proc/meminfo text, in bytes; nullopt when it is missing or
-// malformed.
-std::optional<std::uint64_t> ParseMemAvailable(std::string_view meminfo);
+// All the memory the host has (MemTotal, else the physical pages): the most AvailableMemory
+// can ever give; 0 when unknown.
+std::uint64_t TotalMemory();
+
+// A field of a /proc/meminfo text ("MemAvailable", "MemTotal") in bytes; nullopt when it is
+// missing or malformed.
+std::optional<std::uint64_t> ParseMemInfoField(std::string_view meminfo, std::string_view field);
 
 } // namespace platform::dos
