@@ -5,7 +5,7 @@
 #include "kit/gfx/bitmap.h"
 #include "kit/gfx/bitmap_bundle.h"
 #include "kit/gfx/draw_context.h"
-#include "kit/views/group.h"
+#include "kit/views/desktop.h"
 
 #include <algorithm>
 
@@ -105,6 +105,10 @@ void TrashIcon::HandleBroadcast(kit::Event& event) {
     if (!handler || event.Info == nullptr || trash_ == nullptr) return;
     const std::optional<kit::Point> point = handler.DragPoint(event.Info);
     if (!point || !CanScreenRect().Contains(*point)) return;
+    // A window over the can hides it: the drop belongs to the window then.
+    if (auto* desktop = dynamic_cast<kit::Desktop*>(Owner);
+        desktop != nullptr && desktop->DropTargetAt(*point) != this)
+        return;
     void* operation = event.Info;
     handler.MarkDelete(operation);
     ConsumeEvent(event); // the operation sees the trash icon as the view that answered

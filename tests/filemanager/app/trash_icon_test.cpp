@@ -162,6 +162,12 @@ TEST(TrashIcon, AnswersDragAndDropOnlyOverTheCan) {
     auto* window = d.Desktop().InsertBehindWindows(kit::testing::MakeWindow(
         kit::Rect::FromSize(local.X - 10, local.Y - 10, 100, 80), "over the can"));
     EXPECT_EQ(d.Desktop().DropTargetAt(onCan), window);
+    // The hidden can takes nothing, even when the window does not answer.
+    FakeOperation hidden{onCan};
+    EXPECT_EQ(kit::SendViewMessage(&d.Desktop(), kit::EvBroadcast, TrashBroadcast::CmdDragOver,
+                                   &hidden),
+              nullptr);
+    EXPECT_EQ(hidden.Kind, 1);
 }
 
 TEST(TrashIcon, AClickBesideTheCanIsIgnored) {
