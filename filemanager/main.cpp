@@ -69,7 +69,7 @@ int Run() {
     if (const char* lastDir = std::getenv("NORP_LASTDIR")) options.LastDirectoryFile = lastDir;
     int code = 0;
     {
-        // The program's modules would install their seams here (the drive factory among
+        // The program's modules install their seams here (the drive factory among
         // them, after the kit's DOS layer, so that the program's factory wins).
         norp::ProgramSeams seams;
         norp::InstallDesktopSeams(seams);

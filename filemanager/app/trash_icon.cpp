@@ -123,8 +123,8 @@ void TrashIcon::HandleMouseDown(kit::Event& event) {
     // A picture of the can follows the mouse in front of the background (behind every
     // window) while the background paints only the desktop picture.
     const kit::Rect start = CanRect();
-    auto picture = std::make_unique<BundlePictureView>(start.Moved(Origin.X, Origin.Y),
-                                                       trashIndex_);
+    auto picture =
+        std::make_unique<BundlePictureView>(start.Moved(Origin.X, Origin.Y), trashIndex_);
     BundlePictureView* moving = Owner->InsertBefore(std::move(picture), this);
     DrawParts = DrawDesktopPicture;
     DrawViewRect(start);

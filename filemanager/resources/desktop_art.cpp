@@ -10,8 +10,7 @@ namespace norp {
 namespace {
 
 // System colour indices (entry 5 is the program's slate blue).
-constexpr std::uint8_t Black = 0, Slate = 5, LightGrey = 7, DarkGrey = 8,
-                       White = 15;
+constexpr std::uint8_t Black = 0, Slate = 5, LightGrey = 7, DarkGrey = 8, White = 15;
 
 // The 4 x 4 ordered-dither thresholds (0..15).
 constexpr int Bayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
@@ -40,8 +39,8 @@ std::unique_ptr<kit::Bitmap> MakeDesktopTileBitmap() {
         for (int x = 0; x < W; ++x) {
             const double u = static_cast<double>(x) / W, v = static_cast<double>(y) / H;
             // Two slow waves across the tile (whole periods in both directions), 0..1.
-            const double wave = 0.5 + 0.3 * std::sin(Tau * (2 * u + v)) +
-                                0.2 * std::sin(Tau * (-u + 2 * v) + 1.3);
+            const double wave =
+                0.5 + 0.3 * std::sin(Tau * (2 * u + v)) + 0.2 * std::sin(Tau * (-u + 2 * v) + 1.3);
             // A light sprinkle of dark grey in the troughs, never more than 3 in 8 pixels.
             const int density = static_cast<int>(std::lround(1 + 5 * wave)); // 1..6 of 16
             if (Bayer4[y % 4][x % 4] < density) b->Row(y)[x] = DarkGrey;

@@ -19,8 +19,8 @@ TimeOfDay GetTimeOfDay() {
     TimeOfDay result;
     if (localtime_r(&t, &local) == nullptr) return result;
     const auto sinceSecond =
-        now.time_since_epoch() - std::chrono::duration_cast<std::chrono::seconds>(
-                                     now.time_since_epoch());
+        now.time_since_epoch() -
+        std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch());
     result.Hour = local.tm_hour;
     result.Minute = local.tm_min;
     result.Second = local.tm_sec > 59 ? 59 : local.tm_sec; // a leap second reads as 59

@@ -1,12 +1,13 @@
 // NORP as a process: each start-up failure prints or shows its text and ends with exit code 1
 // without creating the configuration file; a scripted headless session opens every menu,
-// shows hints, runs the about box and ends with Alt+X and exit code 0.
+// shows hints, runs the about box and ends with Alt+X and exit code 0; another shows the
+// desktop picture, the trash can in its corner and dragged away, the clock and the free memory.
+#include "filemanager/resources/desktop_art.h"
 #include "kit/core/core_types.h"
 #include "kit/core/memory_stream.h"
 #include "kit/core/resource_file.h"
 #include "kit/core/string_list.h"
 #include "kit/core/type_registry.h"
-#include "filemanager/resources/desktop_art.h"
 #include "tests/e2e/platform/process_runner.h"
 
 #include <gtest/gtest.h>
@@ -288,8 +289,8 @@ TEST(NorpSession, DesktopPictureTrashCanAndGadgets) {
                 if (x >= skipLeft && x < skipLeft + can->Width() && y >= skipTop &&
                     y < skipTop + can->Height())
                     continue;
-                const std::uint8_t v = tile->Pixel(x % tile->Width(), (y - desktopTop) %
-                                                                          tile->Height());
+                const std::uint8_t v =
+                    tile->Pixel(x % tile->Width(), (y - desktopTop) % tile->Height());
                 if (!colours.Matches(v, &s.Rgb[(y * s.Width + x) * 3])) {
                     ADD_FAILURE() << "desktop pixel " << x << "," << y;
                     return;
@@ -315,9 +316,9 @@ TEST(NorpSession, DesktopPictureTrashCanAndGadgets) {
         return n;
     };
     EXPECT_GT(blackPixels(desktop.Width - 90, 2, desktop.Width - 4, barHeight - 2), 60);
-    EXPECT_GT(blackPixels(desktop.Width - 90, desktopBottom + 2, desktop.Width - 4,
-                          desktop.Height - 2),
-              60);
+    EXPECT_GT(
+        blackPixels(desktop.Width - 90, desktopBottom + 2, desktop.Width - 4, desktop.Height - 2),
+        60);
     // Left of the clock the menu bar's titles end well before it.
     EXPECT_EQ(blackPixels(desktop.Width - 200, 2, desktop.Width - 120, barHeight - 2), 0);
 }

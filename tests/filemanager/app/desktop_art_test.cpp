@@ -38,10 +38,14 @@ TEST(DesktopArt, TheTileJoinsWithoutASeam) {
             const int here = BlockDarkness(*tile, bx, by);
             const int right = std::abs(here - BlockDarkness(*tile, bx + 1, by));
             const int down = std::abs(here - BlockDarkness(*tile, bx, by + 1));
-            if (bx + 1 < cols) inside = std::max(inside, right);
-            else acrossRight = std::max(acrossRight, right);
-            if (by + 1 < rows) inside = std::max(inside, down);
-            else acrossDown = std::max(acrossDown, down);
+            if (bx + 1 < cols)
+                inside = std::max(inside, right);
+            else
+                acrossRight = std::max(acrossRight, right);
+            if (by + 1 < rows)
+                inside = std::max(inside, down);
+            else
+                acrossDown = std::max(acrossDown, down);
         }
     EXPECT_LE(acrossRight, inside);
     EXPECT_LE(acrossDown, inside);

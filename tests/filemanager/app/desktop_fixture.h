@@ -35,9 +35,7 @@ struct DesktopApp {
         app.Gfx.TheBitmapCache.SetBundle(std::move(bundle));
     }
     kit::Desktop& Desktop() { return *app.GetDesktop(); }
-    std::uint8_t ScreenPixel(int x, int y) {
-        return app.Gfx.TheScreen().Surface().GetPixel(x, y);
-    }
+    std::uint8_t ScreenPixel(int x, int y) { return app.Gfx.TheScreen().Surface().GetPixel(x, y); }
 };
 
 } // namespace norp::testing

@@ -46,9 +46,9 @@ TEST(StatusGadgets, ClockTextsInTwelveHourForm) {
         char Separator;
         std::string Text;
     } cases[] = {
-        {0, 5, 9, ':', " 12:05:09am"},  {1, 0, 0, ':', " 01:00:00am"},
+        {0, 5, 9, ':', " 12:05:09am"},    {1, 0, 0, ':', " 01:00:00am"},
         {11, 59, 59, ':', " 11:59:59am"}, {12, 30, 0, ':', " 12:30:00pm"},
-        {13, 0, 0, ':', " 01:00:00pm"},  {23, 59, 58, ':', " 11:59:58pm"},
+        {13, 0, 0, ':', " 01:00:00pm"},   {23, 59, 58, ':', " 11:59:58pm"},
         {9, 15, 0, '.', " 09.15.00am"},
     };
     kit::DateTimeFormat& country = kit::ValidatorCountry();

@@ -61,9 +61,8 @@ TEST(TrashIcon, MissingOrBrokenPicturesGiveNoIcon) {
         if (c.BrokenTrash)
             d.app.Gfx.TheBitmapCache.Bundle()->BitmapAt(TrashPictureIndex)->Status =
                 kit::BitmapInvalid;
-        EXPECT_EQ(TrashIcon::Make(d.Desktop().Extent(), DesktopDisplayOptions,
-                                  DesktopPictureIndex, TrashPictureIndex,
-                                  d.app.Gfx.TheBitmapCache),
+        EXPECT_EQ(TrashIcon::Make(d.Desktop().Extent(), DesktopDisplayOptions, DesktopPictureIndex,
+                                  TrashPictureIndex, d.app.Gfx.TheBitmapCache),
                   nullptr)
             << c.Name;
         // What it fetched went back to the cache.
@@ -79,7 +78,7 @@ TEST(TrashIcon, PaintsTheTiledPictureAndTheCanOverIt) {
     const kit::Bitmap& tile = *trash->Picture();
     const kit::Bitmap& can = *trash->TrashPicture();
     const kit::Point origin = d.Desktop().MakeGlobal({0, 0});
-    ASSERT_GT(origin.Y, 0); // below the menu bar
+    ASSERT_GT(origin.Y, 0);           // below the menu bar
     auto tileAt = [&](int x, int y) { // screen position
         return tile.Pixel((x - origin.X) % tile.Width(), (y - origin.Y) % tile.Height());
     };
@@ -132,9 +131,9 @@ TEST(TrashIcon, AnswersDragAndDropOnlyOverTheCan) {
     {
         // Without the file operations the can takes nothing.
         FakeOperation op{onCan};
-        EXPECT_EQ(kit::SendViewMessage(&d.Desktop(), kit::EvBroadcast,
-                                       TrashBroadcast::CmdDragOver, &op),
-                  nullptr);
+        EXPECT_EQ(
+            kit::SendViewMessage(&d.Desktop(), kit::EvBroadcast, TrashBroadcast::CmdDragOver, &op),
+            nullptr);
         EXPECT_EQ(op.Kind, 1);
     }
     FakeDropHandler handler;
@@ -164,9 +163,9 @@ TEST(TrashIcon, AnswersDragAndDropOnlyOverTheCan) {
     EXPECT_EQ(d.Desktop().DropTargetAt(onCan), window);
     // The hidden can takes nothing, even when the window does not answer.
     FakeOperation hidden{onCan};
-    EXPECT_EQ(kit::SendViewMessage(&d.Desktop(), kit::EvBroadcast, TrashBroadcast::CmdDragOver,
-                                   &hidden),
-              nullptr);
+    EXPECT_EQ(
+        kit::SendViewMessage(&d.Desktop(), kit::EvBroadcast, TrashBroadcast::CmdDragOver, &hidden),
+        nullptr);
     EXPECT_EQ(hidden.Kind, 1);
 }
 
