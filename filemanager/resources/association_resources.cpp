@@ -116,8 +116,9 @@ std::unique_ptr<kit::Dialog> EditAssociationDialog() {
         Box(112, 80, 352, 16), LineLength, std::make_unique<NonBlankValidator>("@*[@]", false)));
     d->Insert(std::make_unique<kit::Label>(Box(16, 80, 94, 16),
                                            Text(AssociationText::CommandLabel), command));
+    // A little wider than the line's right edge, so that the longer item fits in the font.
     d->Insert(std::make_unique<kit::CheckBoxes>(
-        Box(209, 36, 255, 32), std::vector<std::string>{Text(AssociationText::PromptBox),
+        Box(200, 36, 268, 32), std::vector<std::string>{Text(AssociationText::PromptBox),
                                                         Text(AssociationText::WaitBox)}));
     BitmapButtons(*d, 304, 400, 208, 116);
     extension->Select();
