@@ -25,11 +25,26 @@ void AssociationDialog::SetDefaultExtension(std::string_view extension) {
     DefaultExtension = std::string(extension.substr(0, std::min<std::size_t>(extension.size(), 255)));
 }
 
-void AssociationDialog::HandleCommand(kit::Event& event) {
-    auto* list = EntryList != nullptr ? dynamic_cast<AssociationList*>(EntryList->List()) : nullptr;
+AssociationList* AssociationDialog::ShownList() const {
+    return EntryList != nullptr ? dynamic_cast<AssociationList*>(EntryList->List()) : nullptr;
+}
+
+void AssociationDialog::UpdateCommands() {
+    const AssociationList* list = ShownList();
     if (kit::Application* app = kit::TheApplication())
         app->SetCommandsEnabled({AssociationCommand::Change, AssociationCommand::Delete},
                                 list != nullptr && list->Count() > 0);
+}
+
+std::size_t AssociationDialog::TransferData(int mode, void* record) {
+    const std::size_t size = kit::Dialog::TransferData(mode, record);
+    if (mode == 1) UpdateCommands();
+    return size;
+}
+
+void AssociationDialog::HandleCommand(kit::Event& event) {
+    AssociationList* list = ShownList();
+    UpdateCommands();
     kit::Dialog::HandleCommand(event);
     if (event.What != kit::EvCommand) return;
     if (list != nullptr) {
@@ -62,6 +77,7 @@ void AssociationDialog::RefreshList() {
     EntryList->SetItemCount(list != nullptr ? list->Count() : 0);
     EntryList->DrawView();
     if (app != nullptr) app->UnlockDrawing();
+    UpdateCommands();
 }
 
 void AssociationDialog::Load(kit::Stream& stream) {

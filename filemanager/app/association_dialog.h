@@ -11,6 +11,8 @@
 
 namespace norp {
 
+class AssociationList;
+
 // One row: the extension lower-cased in exactly 13 characters (padded or cut), a blank, the
 // command.
 class AssociationListBox : public kit::ListBox {
@@ -31,12 +33,16 @@ public:
     // Keeps Change and Delete enabled only while there is something to change; runs Add,
     // Change and Delete on the list shown and refreshes the list box after them.
     void HandleCommand(kit::Event& event) override;
+    // The kit's transfer; a list given to the dialog sets Change and Delete at once.
+    std::size_t TransferData(int mode, void* record) override;
 
     // The dialog's form, then the link to the list box.
     void Load(kit::Stream& stream) override;
     void Store(kit::Stream& stream) const override;
 
 private:
+    AssociationList* ShownList() const;
+    void UpdateCommands();
     void RefreshList();
 };
 

@@ -9,7 +9,10 @@
 #include "kit/views/application.h"
 #include "kit/views/desktop.h"
 #include "platform/clock/clock.h"
+#include "kit/dialogs/dialog.h"
+#include "kit/dos/dos_layer.h"
 #include "platform/display/presenter.h"
+#include "platform/dos/testing/scoped_drive_map.h"
 #include "platform/input/event_pump.h"
 #include "tests/filemanager/app/app_test_support.h"
 
@@ -47,6 +50,7 @@ protected:
         EXPECT_TRUE(dialog) << key;
         if (!dialog) return {};
         kit::View* shown = app.AddWindowToDesktop(std::move(dialog), record);
+        Shown = shown;
         EXPECT_NE(shown, nullptr);
         app.FlushDrawing();
         app.Gfx.Present();
@@ -70,7 +74,9 @@ protected:
         return ink;
     }
 
+    kit::View* Shown = nullptr;
     testing::ProgramTextsInstalled texts;
+    testing::ScriptedMessageBoxes boxes;
     testing::BuiltResourcesInstalled resources;
     platform::Clock clock{platform::TimeSource::Virtual};
     platform::HeadlessPresenter presenter;
@@ -93,6 +99,55 @@ TEST_F(AssociationScreens, TheListShowsARowPerAssociation) {
     EXPECT_GT(Ink(rowRect(0)), 40);
     EXPECT_GT(Ink(rowRect(1)), 40);
     EXPECT_EQ(Ink(rowRect(2)), 0);
+}
+
+TEST_F(AssociationScreens, AddAndDeleteFromTheDialog) {
+    platform::dos::ScopedDriveMap drives("C:=%T/c");
+    ASSERT_TRUE(drives.Ok());
+    kit::DriveFactory = nullptr;
+    kit::InitDosLayer();
+    AssociationList list;
+    AssociationListData data{&list, 0};
+    Show("AssocDlg", &data, "empty");
+    auto* dialog = dynamic_cast<AssociationDialog*>(Shown);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->EntryList, nullptr);
+    // Nothing to change or delete in an empty list.
+    EXPECT_FALSE(app.CommandEnabled(AssociationCommand::Change));
+    EXPECT_FALSE(app.CommandEnabled(AssociationCommand::Delete));
+
+    dialog->SetDefaultExtension(".Md");
+    std::string offered;
+    kit::ModalDialogHook() = [&](kit::View&, void* record) {
+        auto* edit = static_cast<AssociationEditData*>(record);
+        offered.assign(reinterpret_cast<const char*>(edit->Extension + 1), edit->Extension[0]);
+        const std::string command = "sh -x";
+        edit->Command[0] = static_cast<std::uint8_t>(command.size());
+        std::memcpy(edit->Command + 1, command.data(), command.size());
+        return EndCommand::Ok;
+    };
+    kit::Event add = kit::Event::MakeCommand(AssociationCommand::Add);
+    dialog->HandleEvent(add);
+    kit::ModalDialogHook() = nullptr;
+    EXPECT_EQ(add.What, kit::EvNothing);
+    EXPECT_EQ(offered, ".Md");
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.At(0)->Extension, ".md");
+    EXPECT_TRUE(list.At(0)->Command.ends_with("/sh -x")) << list.At(0)->Command;
+    EXPECT_EQ(dialog->EntryList->Range, 1);
+    EXPECT_TRUE(app.CommandEnabled(AssociationCommand::Change));
+    EXPECT_TRUE(app.CommandEnabled(AssociationCommand::Delete));
+    app.FlushDrawing();
+    app.Gfx.Present();
+    presenter.WriteBmp(::testing::TempDir() + "association-added.bmp");
+
+    boxes.Replies = {EndCommand::Yes};
+    kit::Event remove = kit::Event::MakeCommand(AssociationCommand::Delete);
+    dialog->HandleEvent(remove);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(dialog->EntryList->Range, 0);
+    EXPECT_FALSE(app.CommandEnabled(AssociationCommand::Delete));
+    kit::DoneDosLayer();
 }
 
 TEST_F(AssociationScreens, EditAndParameterDialogsShowTheirRecords) {
