@@ -3,6 +3,7 @@
 // normal run, 1 after a start-up failure.
 #include "filemanager/app/application.h"
 #include "filemanager/app/desktop_gadgets.h"
+#include "filemanager/app/launcher.h"
 #include "kit/dos/drive.h"
 #include "kit/gfx/screen.h"
 #include "platform/clock/clock.h"
@@ -73,7 +74,8 @@ int Run() {
         // them, after the kit's DOS layer, so that the program's factory wins).
         norp::ProgramSeams seams;
         norp::InstallDesktopSeams(seams);
-        norp::FileManagerApp app(pump, seams, options);
+        norp::InstallLauncherSeams(seams);
+        norp::FileManagerApp app(pump, std::move(seams), options);
         try {
             app.Startup();
             app.Run();

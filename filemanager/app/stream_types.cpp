@@ -1,6 +1,7 @@
 // RegisterAllTypes: the kit's groups, then the program's.
 #include "filemanager/app/stream_types.h"
 
+#include "filemanager/app/associations.h"
 #include "filemanager/app/hint_status_bar.h"
 #include "filemanager/app/kit_subclasses.h"
 #include "filemanager/app/picture_view.h"
@@ -41,9 +42,10 @@ bool RegisterAllTypes(kit::TypeRegistry& registry) {
     if (!RegisterPictureViewType(registry)) return false;
     // The program's groups. Still to come with their classes, in this order: the tree window
     // group (12000, 12010, 12014, 12012, 12015, 12020, 12030, 12040, 12050, 12060, 12051),
-    // the palette dialog (11000), then the small subclasses below, the association group
-    // (13001-13006), the path validator (911) and the search group (12070, 12071).
+    // the palette dialog (11000), then the small subclasses below; after the association
+    // group (13001-13006) the path validator (911) and the search group (12070, 12071).
     if (!RegisterFileOpTypes(registry)) return false;
+    if (!RegisterAssociationTypes(registry)) return false;
     return true;
 }
 
