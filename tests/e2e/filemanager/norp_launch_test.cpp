@@ -21,6 +21,14 @@ namespace {
 const fs::path BuiltProgram = fs::path(BINARY_ROOT) / "bin" / "norp";
 const fs::path BuiltResources = fs::path(BINARY_ROOT) / "bin" / "NORP.WKR";
 
+// The rows of a 640x480 24-bit screenshot between the menu bar and the status line: the clock
+// and the free-memory gadgets there change on their own between two shots.
+std::string ScreenBody(const std::string& bmp) {
+    constexpr std::size_t header = 54, row = 640 * 3, first = 24, last = 456;
+    if (bmp.size() < header + 480 * row) return {};
+    return bmp.substr(header + first * row, (last - first) * row);
+}
+
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -79,11 +87,11 @@ TEST_F(NorpLaunch, TheShellRunsAndTheScreenComesBack) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadFile(log), (root_ / "c" / "work dir").string() + "\nscript=none\n");
 
-    const std::string before = ReadFile(Shot("before"));
+    const std::string before = ScreenBody(ReadFile(Shot("before")));
     ASSERT_FALSE(before.empty());
     // The exit code's box was on the screen; once it is closed the screen is what it was.
-    EXPECT_NE(ReadFile(Shot("code")), before);
-    EXPECT_EQ(ReadFile(Shot("after")), before);
+    EXPECT_NE(ScreenBody(ReadFile(Shot("code"))), before);
+    EXPECT_TRUE(ScreenBody(ReadFile(Shot("after"))) == before);
 }
 
 TEST_F(NorpLaunch, TheCustomEditorIsLookedUpOnThePathAndKept) {
