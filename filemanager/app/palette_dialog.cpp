@@ -40,6 +40,11 @@ void PaletteDialog::HandleCommand(kit::Event& event) {
             return;
         }
         LoadPaletteFile(*app, ChosenPath());
+        // Replace only tries the file out; the command (also "new window") goes no further.
+        if (event.Command == kit::CmdFileReplace) {
+            ConsumeEvent(event);
+            return;
+        }
     }
     kit::FileDialog::HandleCommand(event);
 }
@@ -67,7 +72,9 @@ void ChoosePalette() {
     std::uint8_t record[256] = {};
     record[0] = static_cast<std::uint8_t>(PaletteMask.size());
     std::memcpy(record + 1, PaletteMask.data(), PaletteMask.size());
-    kit::RunModalDialog(PaletteDialogKey, record, true);
+    // In the desktop, where the messages about a file that cannot be loaded are shown too
+    // (over the application the dialog would hide them).
+    kit::RunModalDialog(PaletteDialogKey, record);
     kit::ChangeDir(saved);
     kit::ClearDosError();
 }

@@ -43,8 +43,8 @@ public:
     void Load(kit::Stream& stream) override;
 };
 
-// Command 138: lists the palette files of the program's directory and runs the dialog over
-// the application; the current directory is the same afterwards.
+// Command 138: lists the palette files of the program's directory and runs the dialog; the
+// current directory is the same afterwards.
 void ChoosePalette();
 
 // Fills the seam of command 138.
