@@ -79,7 +79,9 @@ bool LoadPaletteFile(kit::Application& app, std::string_view path) {
         return false;
     }
     if (status != kit::StreamOk) {
-        ShowMessage(MessageText::Of("\x03" "Error Reading palette file"), {}, message);
+        ShowMessage(MessageText::Of("\x03"
+                                    "Error Reading palette file"),
+                    {}, message);
         return false;
     }
     // An empty scheme keeps the colour table in force: the file changes only the colours.

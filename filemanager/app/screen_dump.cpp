@@ -13,8 +13,7 @@
 
 namespace norp {
 
-CaptureResult SaveScreenAsBitmap(kit::Application& app, std::string_view fileName,
-                                 kit::Rect rect) {
+CaptureResult SaveScreenAsBitmap(kit::Application& app, std::string_view fileName, kit::Rect rect) {
     std::string path;
     kit::NormalizePath(fileName, kit::PathLongAll, path);
     kit::ClearDosError();
@@ -26,8 +25,7 @@ CaptureResult SaveScreenAsBitmap(kit::Application& app, std::string_view fileNam
     const kit::Rect screen = app.Gfx.ScreenClip();
     rect = rect.Empty() ? screen : rect.Intersect(screen);
     if (rect.Empty()) return CaptureResult::NoMemory;
-    std::unique_ptr<kit::BmpBitmap> image =
-        kit::NewBmpWriter(rect.Width(), rect.Height(), palette);
+    std::unique_ptr<kit::BmpBitmap> image = kit::NewBmpWriter(rect.Width(), rect.Height(), palette);
     if (!image) return CaptureResult::NoMemory;
 
     // The mouse pointer is drawn over the presented frame only, never into the screen's

@@ -3,6 +3,7 @@
 
 #include "kit/dialogs/message_box.h"
 #include "kit/dos/dos_layer.h"
+#include "platform/dos/wildcard.h"
 
 namespace norp {
 
@@ -11,11 +12,14 @@ namespace dos = platform::dos;
 const std::array<std::string_view, 15> ValidatorMessages = {
     "",
     "\x03Invalid path or filename",
-    "\x03" "File does not exist",
+    "\x03"
+    "File does not exist",
     "\x03You must specify an existing directory",
     "\x03The parent directory does not exist",
-    "\x03" "File already exist",
-    "\x03" "Directory already exists",
+    "\x03"
+    "File already exist",
+    "\x03"
+    "Directory already exists",
     "\x03Invalid path or filename",
     "\x03Only a drive and directory is required",
     "\x03You must specify a valid filename",
@@ -71,6 +75,10 @@ PathValidator::PathValidator(std::uint16_t options) : PathValidator() {
 bool PathValidator::AcceptsText(std::string_view text) {
     Status = CheckPath(*this, text);
     return Status == PathStatus::Valid;
+}
+
+bool PathValidator::AcceptsInput(std::string& text, bool) {
+    return kit::FilterValidator::AcceptsText(text);
 }
 
 void PathValidator::ReportInvalid() {
@@ -135,7 +143,9 @@ std::uint16_t CheckPath(const PathValidator& validator, std::string_view typed) 
     case dos::ErrCode::FileNotFound:
         // The last part is missing. With EntryInDirectory that part is the directory itself.
         if (mustExist)
-            return inDirectory ? PathStatus::ParentMissing : PathStatus::FileMissing;
+            return inDirectory ? PathStatus::ParentMissing
+                   : namesFile ? PathStatus::FileMissing
+                               : PathStatus::DirectoryMissing;
         break; // nothing is there: a free name
     case dos::ErrCode::PathNotFound:
         if (!mustExist) return PathStatus::InvalidPath;
@@ -160,7 +170,10 @@ std::uint16_t CheckPath(const PathValidator& validator, std::string_view typed) 
         found = IsExistingDirectory(absolute);
     } else if (!namesFile) {
         status += 1;
-        found = FindEntry(dir + name + ext, DirectorySearch, foundDirectory);
+        if (name.empty() && ext.empty()) // a drive's root
+            found = foundDirectory = true;
+        else
+            found = FindEntry(dir + name + ext, DirectorySearch, foundDirectory);
         // A file of that name is no directory; when a new one is wanted, it is in the way.
         if (found && !foundDirectory) {
             if (mustNotExist) return PathStatus::FileExists;
@@ -169,7 +182,9 @@ std::uint16_t CheckPath(const PathValidator& validator, std::string_view typed) 
     } else {
         const std::string pattern =
             (options & NeedsExtension) ? dir + name + ext : dir + name + ".*";
-        found = FindEntry(pattern, FileSearch, foundDirectory);
+        // The file itself counts, also where the pattern cannot match it (".profile.*").
+        found = (error == 0 && !dos::HasWildcards(name + ext) && !IsExistingDirectory(absolute)) ||
+                FindEntry(pattern, FileSearch, foundDirectory);
     }
     if (mustNotExist) return found ? status : PathStatus::Valid;
     return found ? PathStatus::Valid : status;

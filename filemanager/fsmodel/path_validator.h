@@ -16,14 +16,14 @@ namespace norp {
 // Options of the path validator (the high byte of the validator's option word; the kit's own
 // options stay in the low byte).
 namespace PathOption {
-constexpr std::uint16_t NamesFile = 0x0100;         // the last part is a file, else a directory
-constexpr std::uint16_t NeedsExtension = 0x0200;    // an extension is required and matched
-constexpr std::uint16_t StoreAbsolute = 0x0400;     // read back in absolute, canonical form
-constexpr std::uint16_t MustExist = 0x0800;         // the path must exist
-constexpr std::uint16_t MustNotExist = 0x1000;      // the path must not exist
-constexpr std::uint16_t EntryInDirectory = 0x2000;  // check the directory the entry goes into
-constexpr std::uint16_t WildcardsAllowed = 0x4000;  // wildcards allowed in the last part
-constexpr std::uint16_t ShowRelative = 0x8000;      // shown relative to the current directory
+constexpr std::uint16_t NamesFile = 0x0100;        // the last part is a file, else a directory
+constexpr std::uint16_t NeedsExtension = 0x0200;   // an extension is required and matched
+constexpr std::uint16_t StoreAbsolute = 0x0400;    // read back in absolute, canonical form
+constexpr std::uint16_t MustExist = 0x0800;        // the path must exist
+constexpr std::uint16_t MustNotExist = 0x1000;     // the path must not exist
+constexpr std::uint16_t EntryInDirectory = 0x2000; // check the directory the entry goes into
+constexpr std::uint16_t WildcardsAllowed = 0x4000; // wildcards allowed in the last part
+constexpr std::uint16_t ShowRelative = 0x8000;     // shown relative to the current directory
 } // namespace PathOption
 
 // Check results (PathValidator::Status): 0 valid, else an index into ValidatorMessages.
@@ -56,6 +56,8 @@ public:
 
     // Status := CheckPath(text); true when it is 0.
     bool AcceptsText(std::string_view text) override;
+    // The keystroke filter is the character set alone.
+    bool AcceptsInput(std::string& text, bool fill) override;
     // The message of Status (a status past 14 counts as 14), an error box with OK.
     void ReportInvalid() override;
     // The data is the line's own string: shown relative to the current directory with
