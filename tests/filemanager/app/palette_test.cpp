@@ -2,13 +2,21 @@
 // its path with the three messages, and the palette dialog's trials, Open and Cancel.
 #include "filemanager/app/palette_dialog.h"
 #include "filemanager/app/palette_file.h"
+#include "filemanager/app/stream_types.h"
+#include "kit/controls/button.h"
 #include "kit/controls/input_line.h"
+#include "kit/controls/static_text.h"
 #include "kit/core/memory_stream.h"
+#include "kit/core/resource_file.h"
+#include "kit/core/type_registry.h"
 #include "kit/gfx/graphics.h"
 #include "kit/views/event.h"
 #include "palette_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
 
 namespace norp {
 namespace {
@@ -210,6 +218,42 @@ TEST_F(PaletteDialogTest, OpenStaysWhenTheFileCannotBeLoadedAndEndsOnceItIs) {
     EXPECT_TRUE(d->Validate(kit::CmdFileOpen));
     EXPECT_TRUE(SameRgb(App().Gfx.SystemColors(), TrialColors(40)));
     EXPECT_EQ(App().Gfx.AppColors.Get(), "\x2A\x2B");
+}
+
+TEST_F(PaletteDialogTest, TheBuiltResourceIsAPaletteDialogOverPaletteFiles) {
+    static const bool registered = RegisterAllTypes(kit::TheTypeRegistry());
+    ASSERT_TRUE(registered);
+    std::ifstream in(std::string(BINARY_ROOT) + "/bin/NORP.WKR", std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    auto stream = std::make_unique<kit::MemoryStream>(4096);
+    stream->Write(bytes.data(), bytes.size());
+    stream->Seek(0);
+    kit::ResourceFile resources(std::move(stream));
+    ASSERT_EQ(kit::ChangeDir("C:\prog"), 0);
+    App().Gfx.AppColors.Set("\x05\x06");
+    std::unique_ptr<PaletteDialog> d = resources.ReadResourceAs<PaletteDialog>(PaletteDialogKey);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->GetTitle(), "Select a Colour Scheme");
+    EXPECT_EQ(d->WildCard, "*.wkp");
+    EXPECT_EQ(d->FileList->Range, 5);
+    // Loading took the colours in force.
+    EXPECT_EQ(d->SavedScheme, "\x05\x06");
+    EXPECT_EQ(d->SavedColors, App().Gfx.SystemColors());
+
+    std::map<std::uint16_t, const kit::Button*> buttons;
+    bool nameLabel = false;
+    for (const kit::View* v : d->Children()) {
+        auto* b = dynamic_cast<const kit::Button*>(v);
+        if (b != nullptr && !b->Title.empty()) buttons[b->Command] = b;
+        if (auto* l = dynamic_cast<const kit::Label*>(v))
+            nameLabel |= l->Text() == "~P~alette Name" && l->Link == d->FileName;
+    }
+    EXPECT_TRUE(nameLabel);
+    ASSERT_TRUE(buttons.count(kit::CmdFileOpen) && buttons.count(kit::CmdFileReplace));
+    EXPECT_EQ(buttons[kit::CmdFileOpen]->Title, "~O~pen");
+    EXPECT_TRUE(buttons[kit::CmdFileOpen]->Flags & kit::ButtonDefault);
+    EXPECT_EQ(buttons[kit::CmdFileReplace]->Title, "~R~eplace");
+    EXPECT_TRUE(buttons.count(kit::Cmd::Cancel) && buttons.count(kit::Cmd::Help));
 }
 
 } // namespace
