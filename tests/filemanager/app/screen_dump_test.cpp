@@ -59,6 +59,18 @@ TEST_F(ScreenDump, YesWritesTheWholeScreenAsAnEightBitBmp) {
     EXPECT_EQ(b[54 + 14 * 4 + 0], yellow.B);
 }
 
+TEST_F(ScreenDump, A256ColourModeGivesAll256Entries) {
+    ASSERT_EQ(App().Gfx.ChangeVideoMode(0x103), 0);
+    boxes.Replies = {kit::Cmd::Yes};
+    EXPECT_EQ(SaveScreenAsBitmap(App(), "C:\\wide.bmp"), CaptureResult::Written);
+    const std::vector<std::uint8_t> b = ReadFile("c/wide.bmp");
+    ASSERT_GE(b.size(), 54u);
+    EXPECT_EQ(U32(b, 18), 800u);
+    EXPECT_EQ(U32(b, 22), 600u);
+    EXPECT_EQ(U32(b, 46), 256u);
+    EXPECT_EQ(b.size(), 54u + 256u * 4u + 800u * 600u);
+}
+
 TEST_F(ScreenDump, APartIsClippedToTheScreen) {
     Paint();
     boxes.Replies = {kit::Cmd::Yes};
