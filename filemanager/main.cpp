@@ -4,6 +4,8 @@
 #include "filemanager/app/application.h"
 #include "filemanager/app/desktop_gadgets.h"
 #include "filemanager/app/launcher.h"
+#include "filemanager/app/palette_dialog.h"
+#include "filemanager/app/screen_dump.h"
 #include "kit/dos/drive.h"
 #include "kit/gfx/screen.h"
 #include "platform/clock/clock.h"
@@ -75,6 +77,8 @@ int Run() {
         norp::ProgramSeams seams;
         norp::InstallDesktopSeams(seams);
         norp::InstallLauncherSeams(seams);
+        norp::InstallPaletteSeams(seams);
+        norp::InstallScreenDumpSeams(seams);
         norp::FileManagerApp app(pump, std::move(seams), options);
         try {
             app.Startup();

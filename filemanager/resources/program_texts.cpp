@@ -285,6 +285,9 @@ constexpr kit::KitText GlobalCommandTexts[] = {
     {11314, "Pentium III clase or higher"},
     {11460, "\x03Sorry, this feature is not yet supported!"},
     {11480, "\x03Unable to change to the directory '%s'. The command was not run."},
+    // The palette dialog.
+    {11220, "Select a Colour Scheme"},
+    {11221, "~P~alette Name"},
 };
 
 // Launching programs and the association dialogs.
