@@ -41,10 +41,11 @@ inline std::string PeerRead(const std::string& image, const std::string& inside)
     return Sh("mcopy -n -i '" + image + "' '" + inside + "' - 2>/dev/null").out;
 }
 
-// fsck.fat -n finds nothing wrong: exit 0, or exit 1 whose only complaints are the two
-// notices about a boot sector without an extended boot record's label.
+// fsck.fat -n finds nothing wrong: exit 0, or exit 1 when every line besides the banner,
+// "Checking...", "Leaving filesystem unchanged." and the summary is one of its two notices
+// about the boot sector's label (a layout without an extended boot record has none there).
 inline bool FsckClean(const std::string& image, std::string* why = nullptr) {
-    ShResult r = Sh("fsck.fat -n -v '" + image + "'");
+    ShResult r = Sh("fsck.fat -n '" + image + "'");
     if (why)
         *why = r.out;
     if (r.code == 0)
@@ -55,22 +56,21 @@ inline bool FsckClean(const std::string& image, std::string* why = nullptr) {
     std::string line;
     bool complained = false;
     while (std::getline(lines, line)) {
-        if (line.find("label") != std::string::npos) {
+        if (line.empty() || line.rfind("fsck.fat ", 0) == 0 || line.rfind("Checking", 0) == 0 ||
+            line == "Leaving filesystem unchanged." ||
+            (line.find(" files, ") != std::string::npos &&
+             line.find(" clusters") != std::string::npos))
+            continue;
+        if ((line.rfind("Volume label '", 0) == 0 &&
+             line.find("stored in boot sector and different.") != std::string::npos) ||
+            line == "  Auto-copying volume label from root directory to boot sector." ||
+            (line.rfind("Label '", 0) == 0 &&
+             line.find("stored in boot sector is not valid.") != std::string::npos) ||
+            line == "  Auto-removing label from boot sector.") {
             complained = true;
             continue;
         }
-        // Lines that only describe the volume or the check.
-        static const char* const harmless[] = {
-            "fsck.fat ", "Checking", "Leaving filesystem unchanged.", "files,", "Boot sector",
-            "Media byte", "bytes per", "sectors", "FATs", "Data area", "reserved", "root directory",
-            "cluster", "FAT", "heads", "hidden", "total", "Volume", "Checking we can access",
-            "Reclaiming", "Starting check", "Checking for", "Checking file", "Checking for bad"};
-        bool ok = line.empty() || line[0] == ' ';
-        for (const char* h : harmless)
-            if (line.find(h) != std::string::npos)
-                ok = true;
-        if (!ok)
-            return false;
+        return false;
     }
     return complained;
 }
