@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     std::string what;
     if (!norp::PutMenuResources(writer, what)) return Fail("cannot store " + what);
     if (!norp::PutDialogResources(writer, what)) return Fail("cannot store " + what);
+    if (!norp::PutFormatResources(writer, what)) return Fail("cannot store " + what);
     if (!norp::PutIconsBundle(writer, std::move(strings), fontDirectory, what))
         return Fail("cannot store " + what);
 
