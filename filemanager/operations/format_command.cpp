@@ -99,7 +99,14 @@ public:
         if (kit::Application* app = kit::TheApplication()) {
             kit::Event event;
             app->FetchEvent(event);
-            if (event.What != kit::EvNothing) app->HandleEvent(event);
+            // While the diskette is formatted only the progress window takes input: its
+            // Cancel button, its close box and moving it. Everything else waits its turn
+            // or is dropped, so nothing can close a window or end the program meanwhile.
+            const bool own = (event.What & kit::EvMouse) ? dialog_->Contains(event.Where)
+                             : event.What == kit::EvCommand
+                                 ? event.Command == kit::Cmd::Close
+                                 : event.What == kit::EvBroadcast;
+            if (own) app->HandleEvent(event);
         }
         return dialog_->cancelled;
     }
@@ -125,6 +132,8 @@ platform::bios::DisketteBios& ProgramDisketteBios() {
 std::uint16_t FormatDisk(kit::Drive& drive, int capacity, const std::string& label,
                          std::uint32_t options) {
     const std::string name = drive.text;
+    if (!IsFloppyDeviceType(drive.deviceType) || !(drive.flags & kit::DriveRemovable))
+        return 0; // only diskette drives are formatted
     if (kit::View* desktop = Desktop();
         desktop != nullptr &&
         kit::SendViewMessage(desktop, kit::EvBroadcast, CmdFormatQuery, &drive) != nullptr) {

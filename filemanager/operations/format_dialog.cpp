@@ -18,9 +18,19 @@ std::string DriveNameItem::Caption() const {
 void FormatDriveSelector::SetDrive(kit::Drive* drive) {
     ReplaceItem(drive != nullptr ? std::make_unique<DriveNameItem>(drive, IconSizeIndex())
                                  : nullptr);
+    DrawView(); // nothing is drawn before the dialog is shown
 }
 
 void FormatDriveSelector::HandleKey(kit::Event& event) {
+    // A letter chooses only a diskette drive: no other drive can be formatted.
+    const char c = static_cast<char>(event.CharCode);
+    if (Focused() && !(event.Shift & 0x08) && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
+        kit::Drive* d = kit::DriveRecordForLetter(c);
+        if (d == nullptr || !IsFloppyDeviceType(d->deviceType) || !(d->flags & kit::DriveRemovable)) {
+            ConsumeEvent(event);
+            return;
+        }
+    }
     kit::DriveSelector::HandleKey(event);
     if (event.What != kit::EvKeyDown || !Focused() || event.KeyCode != 0x1C0D) return;
     ConsumeEvent(event);
