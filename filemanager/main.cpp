@@ -6,6 +6,7 @@
 #include "filemanager/app/launcher.h"
 #include "filemanager/app/palette_dialog.h"
 #include "filemanager/app/screen_dump.h"
+#include "filemanager/operations/format_command.h"
 #include "kit/dos/drive.h"
 #include "kit/gfx/screen.h"
 #include "platform/clock/clock.h"
@@ -79,6 +80,7 @@ int Run() {
         norp::InstallLauncherSeams(seams);
         norp::InstallPaletteSeams(seams);
         norp::InstallScreenDumpSeams(seams);
+        norp::InstallFormatSeams(seams);
         norp::FileManagerApp app(pump, std::move(seams), options);
         try {
             app.Startup();

@@ -317,6 +317,31 @@ constexpr kit::KitText LaunchTexts[] = {
             "directory or on your DOS path.\x0d\x03Please specify the full path to the file."},
 };
 
+// The format command, its dialog and its progress texts.
+constexpr kit::KitText FormatTexts[] = {
+    {11230, "~6~40 KB   "},
+    {11231, "~1~.2 MB   "},
+    {11232, "~7~20 KB   "},
+    {11233, "~1~.44 MB  "},
+    {11442, "\x03"
+            "All data on drive %s will be lost!\x0d\x03"
+            "Are you sure you want to continue?"},
+    {11443, "\x03"
+            "Cannot format drive %s at this time because a copy/move/delete operation is being "
+            "perfomed on it."},
+    {11454, "Format Floppy Disk"},
+    {11455, "Disk ~I~n:"},
+    {11456, "Disk ~L~abel:"},
+    {11457, "~M~ake System Disk"},
+    {11458, "~Q~uick Format"},
+    {11459, "~V~erify each track"},
+    {12006, "Drive "},
+    {12007, "Formating Track %d of %d"},
+    {12008, "Verifying Track %d of %d"},
+    {12009, "Writing boot sector and File Allocation Tables"},
+    {12013, "Formatting Drive..."},
+};
+
 } // namespace
 
 std::span<const kit::KitText> ProgramTexts() {
@@ -324,6 +349,7 @@ std::span<const kit::KitText> ProgramTexts() {
         std::vector<kit::KitText> texts(StartupTexts.begin(), StartupTexts.end());
         texts.insert(texts.end(), std::begin(GlobalCommandTexts), std::end(GlobalCommandTexts));
         texts.insert(texts.end(), std::begin(LaunchTexts), std::end(LaunchTexts));
+        texts.insert(texts.end(), std::begin(FormatTexts), std::end(FormatTexts));
         return texts;
     }();
     return all;

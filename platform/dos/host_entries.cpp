@@ -2,6 +2,7 @@
 // remove directory, attributes, identity and containment.
 #include "platform/dos/dos_services.h"
 #include "platform/dos/host_state.h"
+#include "platform/fat/fat_volume.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -55,6 +56,8 @@ bool IsCurrentSomewhere(HostState& s, const HostId& id) {
 
 Err DosServices::Erase(P path) {
     HostState& s = *state_;
+    if (Err fe; s.OnDiskette(path, fe, [](auto& v, auto& p) { return v.Erase(p); }))
+        return fe;
     Resolved r;
     Err e = s.Resolve(path, {}, false, r);
     if (e != ErrCode::Ok)
@@ -77,6 +80,8 @@ Err DosServices::Erase(P path) {
 
 Err DosServices::Rename(P from, P to) {
     HostState& s = *state_;
+    if (Err fe; DisketteMove(s, from, to, fe, [](auto& v, auto& a, auto& b) { return v.Rename(a, b); }))
+        return fe;
     Resolved a, b;
     if (Err e = ResolveMovePair(s, from, to, a, b); e != ErrCode::Ok)
         return e;
@@ -126,6 +131,8 @@ Err DosServices::Rename(P from, P to) {
 
 Err DosServices::Replace(P temp, P final, bool overProtected) {
     HostState& s = *state_;
+    if (Err fe; DisketteMove(s, temp, final, fe, [&](auto& v, auto& a, auto& b) { return v.Replace(a, b, overProtected); }))
+        return fe;
     Resolved a, b;
     if (Err e = ResolveMovePair(s, temp, final, a, b); e != ErrCode::Ok)
         return e;
@@ -162,6 +169,8 @@ Err DosServices::Replace(P temp, P final, bool overProtected) {
 
 Err DosServices::MakeDir(P path) {
     HostState& s = *state_;
+    if (Err fe; s.OnDiskette(path, fe, [](auto& v, auto& p) { return v.MakeDir(p); }))
+        return fe;
     Resolved r;
     Err e = s.Resolve(path, {}, false, r);
     if (e == ErrCode::Ok || r.ambiguous)
@@ -179,6 +188,8 @@ Err DosServices::MakeDir(P path) {
 
 Err DosServices::RemoveDir(P path) {
     HostState& s = *state_;
+    if (Err fe; s.OnDiskette(path, fe, [&](auto& v, auto& p) { return RemoveDisketteDir(s, v, p); }))
+        return fe;
     Resolved r;
     Err e = s.Resolve(path, {}, false, r);
     if (e == ErrCode::FileNotFound)
@@ -206,6 +217,8 @@ Err DosServices::RemoveDir(P path) {
 Err DosServices::GetAttributes(P path, std::uint8_t& attr) {
     HostState& s = *state_;
     attr = 0;
+    if (Err fe; s.OnDiskette(path, fe, [&](auto& v, auto& p) { return v.GetAttributes(p, attr); }))
+        return fe;
     Resolved r;
     Err e = s.Resolve(path, {}, false, r);
     if (e != ErrCode::Ok)
@@ -223,6 +236,8 @@ Err DosServices::GetAttributes(P path, std::uint8_t& attr) {
 
 Err DosServices::SetAttributes(P path, std::uint8_t attr) {
     HostState& s = *state_;
+    if (Err fe; s.OnDiskette(path, fe, [&](auto& v, auto& p) { return v.SetAttributes(p, attr); }))
+        return fe;
     if (attr & (Attr::Volume | Attr::Directory))
         return ErrCode::AccessDenied;
     if (attr & ~0x27)
@@ -270,6 +285,8 @@ Err DosServices::SetAttributes(P path, std::uint8_t attr) {
 
 Err DosServices::Identity(P path, HostId& id) {
     HostState& s = *state_;
+    if (Err fe; s.OnDiskette(path, fe, [&](auto& v, auto& p) { return v.Identity(p, id); }))
+        return fe;
     Resolved r;
     Err e = s.Resolve(path, {}, false, r);
     if (e != ErrCode::Ok)
@@ -281,6 +298,8 @@ Err DosServices::Identity(P path, HostId& id) {
 Err DosServices::IsSameOrInside(P dir, P path, bool& inside) {
     HostState& s = *state_;
     inside = false;
+    if (Err fe; DisketteInside(s, dir, path, inside, fe))
+        return fe;
     Resolved a, b;
     Err e = s.Resolve(dir, {}, false, a);
     if (e != ErrCode::Ok)

@@ -2,6 +2,7 @@
 // DOS errors, stamping and attributes applied at close, temporary files made exclusively.
 #include "platform/dos/dos_services.h"
 #include "platform/dos/host_state.h"
+#include "platform/fat/fat_volume.h"
 #include "platform/dos/packed_time.h"
 #include "platform/dos/wildcard.h"
 
@@ -189,6 +190,8 @@ unsigned AccessBits(unsigned access) { return access == 0 ? 1 : access == 1 ? 2 
 Err DosServices::Open(P path, std::uint8_t mode, Create how, std::uint8_t attr, File& file) {
     file.Close();
     HostState& s = *state_;
+    if (Err fe; s.OnDiskette(path, fe, [&](auto& v, auto& p) { return v.Open(p, mode, how, attr, file); }))
+        return fe;
     unsigned access = mode & 7, share = (mode >> 4) & 7;
     if (access > 2 || share > 4)
         return ErrCode::InvalidAccessCode;
@@ -288,6 +291,13 @@ Err DosServices::Open(P path, std::uint8_t mode, Create how, std::uint8_t attr, 
 Err DosServices::CreateTemp(P dir, P prefix, File& file, std::string& path, std::uint8_t attr) {
     file.Close();
     HostState& s = *state_;
+    if (Err fe; s.OnDiskette(dir, fe, [&](auto& v, auto& p) {
+            std::vector<std::string> made;
+            Err e = v.CreateTemp(p, prefix, file, made, attr);
+            path = e ? std::string() : file.Path();
+            return e;
+        }))
+        return fe;
     Resolved r;
     Err e = s.Resolve(dir, {}, false, r);
     if (e == ErrCode::FileNotFound)

@@ -1,5 +1,6 @@
 // Drive records, the name index, the share table and the attribute store of the services.
 #include "platform/dos/host_state.h"
+#include "platform/fat/fat_volume.h"
 
 #include "platform/dos/wildcard.h"
 
