@@ -218,7 +218,9 @@ public:
     virtual void RescanDrives() = 0;
 
     // Host paths, for starting programs only: the host path of a DOS path on a host drive
-    // (3 when it cannot be resolved, 5 inside a diskette image), and the DOS path of a host
+    // (3 when it cannot be resolved, 5 inside a diskette image or for a link that leads out
+    // of the root, dangles or names a directory; a link to a regular file beneath the root
+    // gives that file's path), and the DOS path of a host
     // path through the host drive with the longest root prefix (3 when none covers it).
     virtual Err HostPathOf(P dosPath, std::string& hostPath) = 0;
     virtual Err DosPathOfHost(P hostPath, std::string& dosPath) = 0;

@@ -102,8 +102,15 @@ Err DosServices::Rename(P from, P to) {
     }
     int r = ::renameat2(a.parent.Get(), oldName.c_str(), b.parent.Get(), newName.c_str(),
                         RENAME_NOREPLACE);
-    if (r != 0 && errno == EEXIST && caseOnly)
+    if (r != 0 && errno == EEXIST && caseOnly) {
+        // On a case-folding directory the new spelling names the source itself; anywhere
+        // else another file took the name meanwhile, and it must not be replaced.
+        struct stat st {};
+        if (::fstatat(b.parent.Get(), newName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            IdOf(st) != IdOf(a.st))
+            return ErrCode::AccessDenied;
         r = ::renameat(a.parent.Get(), oldName.c_str(), b.parent.Get(), newName.c_str());
+    }
     if (r != 0 && errno == EINVAL) {
         // The file system cannot refuse replacement itself.
         if (isDir) {
@@ -262,8 +269,9 @@ Err DosServices::SetAttributes(P path, std::uint8_t attr) {
     if (wantRo != isRo) {
         mode_t mode = st.st_mode & 07777;
         mode = wantRo ? (mode & ~mode_t(0222)) : (mode | (0222 & ~s.umask));
-        if (::fchmodat(dirFd, name.c_str(), mode, 0) != 0)
-            return ErrorFromErrno(errno);
+        // Never through a link that took the entry's place since it was resolved.
+        if (::fchmodat(dirFd, name.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == EOPNOTSUPP ? ErrCode::AccessDenied : ErrorFromErrno(errno);
     }
     return ErrCode::Ok;
 }
