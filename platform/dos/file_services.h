@@ -185,6 +185,10 @@ public:
     virtual Err Open(P path, std::uint8_t mode, Create how, std::uint8_t attr, File& file) = 0;
     virtual Err Erase(P path) = 0;
     virtual Err Rename(P from, P to) = 0;
+    // Renames temp over final. Only a file is replaced (a link to a file beneath the root is
+    // replaced itself); anything else in the way gives 5. The new file takes the old one's
+    // mode and, where allowed, its owner; its data reaches the disk before the rename, the
+    // directory after it.
     virtual Err Replace(P temp, P final, bool overProtected) = 0;
     virtual Err MakeDir(P path) = 0;
     virtual Err RemoveDir(P path) = 0;

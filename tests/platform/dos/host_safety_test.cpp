@@ -220,3 +220,30 @@ TEST_F(HostSafety, AWriteSetsAClearedArchiveBitAgain) {
 }
 
 } // namespace
+
+namespace {
+
+// Replace renames only over a file: a FIFO or a link to a device stays, the temporary file
+// stays for the caller; over a file, the new one takes the old one's mode.
+TEST_F(HostSafety, ReplaceOnlyReplacesAFile) {
+    ASSERT_EQ(::mkfifo(map.Host("c/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/null", map.Host("c/null").c_str()), 0);
+    map.WriteHostFile("c/new.tmp", "new");
+    for (const char* final : {"C:\\fifo", "C:\\null"}) {
+        SCOPED_TRACE(final);
+        EXPECT_EQ(dos().Replace("C:\\new.tmp", final, true), 5);
+        EXPECT_TRUE(fs::exists(map.Host("c/new.tmp")));
+    }
+    EXPECT_TRUE(fs::is_fifo(map.Host("c/fifo")));
+    EXPECT_TRUE(fs::is_symlink(map.Host("c/null")));
+    map.WriteHostFile("c/old", "old");
+    ::chmod(map.Host("c/old").c_str(), 0640);
+    ::chmod(map.Host("c/new.tmp").c_str(), 0600);
+    ASSERT_EQ(dos().Replace("C:\\new.tmp", "C:\\old", false), 0);
+    EXPECT_EQ(HostText("c/old"), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(map.Host("c/old").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+} // namespace
