@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace norp {
@@ -37,8 +38,7 @@ bool WritableTarget(platform::dos::FileServices& services, const std::string& na
         return false;
     // Special files and links that lead nowhere cannot be opened; a file can.
     platform::dos::File probe;
-    if (services.Open(name, 0x20, platform::dos::Create::OpenExisting, 0, probe) != 0)
-        return false;
+    if (services.Open(name, 0x20, platform::dos::Create::OpenExisting, 0, probe) != 0) return false;
     probe.Close();
     platform::dos::DriveStatus drive;
     std::string host, through;
@@ -149,6 +149,7 @@ DesktopReadResult ReadDesktopPart(kit::Stream& stream, DesktopPart& desktop, boo
     std::uint16_t count = stream.ReadU16();
     if (!stream.Ok()) return finish(true);
     if (count == 0) return result;
+    desktop.RestoringWindows();
 
     static constexpr std::array<std::uint16_t, 1> WindowTypes = {TreeWindowStreamType};
     do {
@@ -240,7 +241,7 @@ bool ConfigFile::Save(ProgramSettings& settings, ConfigHost& host,
     if (status != kit::StreamOk) {
         // Nothing is touched.
     } else if (services.CreateTemp(kit::StripTrailingBackslash(directory), TempPrefix, created,
-                            tempPath) != 0) {
+                                   tempPath) != 0) {
         status = kit::StreamInitError;
     } else {
         created.Close();
@@ -258,6 +259,9 @@ bool ConfigFile::Save(ProgramSettings& settings, ConfigHost& host,
         if (status != kit::StreamOk) services.Erase(tempPath);
     }
     if (status == kit::StreamOk) return true;
+    // Also where a scripted or unattended run leaves its traces.
+    std::fprintf(stderr, "NORP: error %d writing the configuration file %s\n", status,
+                 name_.c_str());
     ShowMessage(MessageText::ById(ConfigText::WriteError), {static_cast<std::int32_t>(status)},
                 0x401);
     return false;

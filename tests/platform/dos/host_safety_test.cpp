@@ -198,8 +198,8 @@ TEST_F(HostSafety, AWriteSetsAClearedArchiveBitAgain) {
         ASSERT_EQ(a, Attr::Hidden);
         if (!fallback) {
             char value[16];
-            const ssize_t n = ::getxattr(map.Host("c/st.txt").c_str(), "user.DOSATTRIB", value,
-                                         sizeof value);
+            const ssize_t n =
+                ::getxattr(map.Host("c/st.txt").c_str(), "user.DOSATTRIB", value, sizeof value);
             if (n < 0) GTEST_SKIP() << "no user attributes here";
         }
         File f;
