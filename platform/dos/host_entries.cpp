@@ -15,7 +15,8 @@ namespace {
 // The identity of a resolved entry, following a link that stays beneath the root.
 HostId EntryId(HostState& s, Resolved& r) {
     struct stat st = r.st;
-    if (S_ISLNK(st.st_mode)) s.FollowLink(*r.drive, r.RelPath(), st);
+    if (S_ISLNK(st.st_mode))
+        s.FollowLink(*r.drive, r.RelPath(), st);
     return IdOf(st);
 }
 
@@ -24,17 +25,22 @@ HostId EntryId(HostState& s, Resolved& r) {
 Err ResolveMovePair(HostState& s, std::string_view from, std::string_view to, Resolved& a,
                     Resolved& b) {
     Err e = s.Resolve(from, {}, false, a);
-    if (e != ErrCode::Ok) return e;
+    if (e != ErrCode::Ok)
+        return e;
     e = s.Resolve(to, {}, false, b);
-    if (e != ErrCode::Ok && e != ErrCode::FileNotFound) return e;
-    if (a.drive != b.drive) return ErrCode::NotSameDevice;
-    if (a.drive->spec.readOnly) return ErrCode::WriteProtected;
+    if (e != ErrCode::Ok && e != ErrCode::FileNotFound)
+        return e;
+    if (a.drive != b.drive)
+        return ErrCode::NotSameDevice;
+    if (a.drive->spec.readOnly)
+        return ErrCode::WriteProtected;
     return ErrCode::Ok;
 }
 
 bool IsCurrentSomewhere(HostState& s, const HostId& id) {
     for (auto& [l, d] : s.drives) {
-        if (d.kind != DriveKind::Host || d.cwd.empty()) continue;
+        if (d.kind != DriveKind::Host || d.cwd.empty())
+            continue;
         Resolved r;
         std::string p = std::string(1, l) + ":\\";
         for (std::size_t i = 0; i < d.cwd.size(); ++i)
@@ -51,13 +57,19 @@ Err DosServices::Erase(P path) {
     HostState& s = *state_;
     Resolved r;
     Err e = s.Resolve(path, {}, false, r);
-    if (e != ErrCode::Ok) return e;
-    if (r.drive->spec.readOnly) return ErrCode::WriteProtected;
-    if (r.isRoot || S_ISDIR(r.st.st_mode)) return ErrCode::AccessDenied;
-    if (S_ISREG(r.st.st_mode) && !(r.st.st_mode & S_IWUSR)) return ErrCode::AccessDenied;
-    if (s.shares.IsOpen(EntryId(s, r))) return ErrCode::SharingViolation;
+    if (e != ErrCode::Ok)
+        return e;
+    if (r.drive->spec.readOnly)
+        return ErrCode::WriteProtected;
+    if (r.isRoot || S_ISDIR(r.st.st_mode))
+        return ErrCode::AccessDenied;
+    if (S_ISREG(r.st.st_mode) && !(r.st.st_mode & S_IWUSR))
+        return ErrCode::AccessDenied;
+    if (s.shares.IsOpen(EntryId(s, r)))
+        return ErrCode::SharingViolation;
     std::string name = r.LastName();
-    if (::unlinkat(r.parent.Get(), name.c_str(), 0) != 0) return ErrorFromErrno(errno);
+    if (::unlinkat(r.parent.Get(), name.c_str(), 0) != 0)
+        return ErrorFromErrno(errno);
     s.index.Removed(r.parentId, name);
     s.fallbackAttrs.erase(IdOf(r.st));
     return ErrCode::Ok;
@@ -66,13 +78,17 @@ Err DosServices::Erase(P path) {
 Err DosServices::Rename(P from, P to) {
     HostState& s = *state_;
     Resolved a, b;
-    if (Err e = ResolveMovePair(s, from, to, a, b); e != ErrCode::Ok) return e;
-    if (a.isRoot || b.isRoot) return ErrCode::AccessDenied;
-    if (b.ambiguous) return ErrCode::AccessDenied;
+    if (Err e = ResolveMovePair(s, from, to, a, b); e != ErrCode::Ok)
+        return e;
+    if (a.isRoot || b.isRoot)
+        return ErrCode::AccessDenied;
+    if (b.ambiguous)
+        return ErrCode::AccessDenied;
     bool isDir = S_ISDIR(a.st.st_mode);
     if (isDir && a.parentId != b.parentId)
         return ErrCode::AccessDenied; // directories are renamed in place only
-    if (!isDir && s.shares.IsOpen(EntryId(s, a))) return ErrCode::SharingViolation;
+    if (!isDir && s.shares.IsOpen(EntryId(s, a)))
+        return ErrCode::SharingViolation;
     std::string oldName = a.LastName(), newName = b.LastName();
     bool caseOnly = false;
     if (b.lastExists) {
@@ -81,7 +97,8 @@ Err DosServices::Rename(P from, P to) {
         caseOnly = true;
         // The target resolved to the source: take the spelling as typed.
         newName = std::string(to.substr(to.find_last_of("\\/:") + 1));
-        if (newName == oldName) return ErrCode::Ok;
+        if (newName == oldName)
+            return ErrCode::Ok;
     }
     int r = ::renameat2(a.parent.Get(), oldName.c_str(), b.parent.Get(), newName.c_str(),
                         RENAME_NOREPLACE);
@@ -103,10 +120,12 @@ Err DosServices::Rename(P from, P to) {
             r = ::renameat(a.parent.Get(), oldName.c_str(), b.parent.Get(), newName.c_str());
         } else {
             r = ::linkat(a.parent.Get(), oldName.c_str(), b.parent.Get(), newName.c_str(), 0);
-            if (r == 0) r = ::unlinkat(a.parent.Get(), oldName.c_str(), 0);
+            if (r == 0)
+                r = ::unlinkat(a.parent.Get(), oldName.c_str(), 0);
         }
     }
-    if (r != 0) return ErrorFromErrno(errno, ErrContext::Create);
+    if (r != 0)
+        return ErrorFromErrno(errno, ErrContext::Create);
     s.index.Removed(a.parentId, oldName);
     s.index.Added(b.parentId, newName);
     return ErrCode::Ok;
@@ -115,8 +134,10 @@ Err DosServices::Rename(P from, P to) {
 Err DosServices::Replace(P temp, P final, bool overProtected) {
     HostState& s = *state_;
     Resolved a, b;
-    if (Err e = ResolveMovePair(s, temp, final, a, b); e != ErrCode::Ok) return e;
-    if (a.isRoot || b.isRoot || !S_ISREG(a.st.st_mode) || b.ambiguous) return ErrCode::AccessDenied;
+    if (Err e = ResolveMovePair(s, temp, final, a, b); e != ErrCode::Ok)
+        return e;
+    if (a.isRoot || b.isRoot || !S_ISREG(a.st.st_mode) || b.ambiguous)
+        return ErrCode::AccessDenied;
     std::string tempName = a.LastName(), finalName = b.LastName();
     struct stat old = b.st;
     if (b.lastExists) {
@@ -124,9 +145,12 @@ Err DosServices::Replace(P temp, P final, bool overProtected) {
         // link that does not lead to a file beneath the root, stays as it is.
         if (S_ISLNK(old.st_mode) && !s.FollowLink(*b.drive, b.RelPath(), old))
             return ErrCode::AccessDenied;
-        if (!S_ISREG(old.st_mode)) return ErrCode::AccessDenied;
-        if (!(old.st_mode & S_IWUSR) && !overProtected) return ErrCode::AccessDenied;
-        if (s.shares.IsOpen(EntryId(s, b))) return ErrCode::SharingViolation;
+        if (!S_ISREG(old.st_mode))
+            return ErrCode::AccessDenied;
+        if (!(old.st_mode & S_IWUSR) && !overProtected)
+            return ErrCode::AccessDenied;
+        if (s.shares.IsOpen(EntryId(s, b)))
+            return ErrCode::SharingViolation;
     }
     // The new file takes the old one's owner (where allowed) and mode, and its data is on
     // the disk before the rename makes it the file.
@@ -137,28 +161,34 @@ Err DosServices::Replace(P temp, P final, bool overProtected) {
     if (b.lastExists) {
         if (::fchown(tempFd.Get(), old.st_uid, old.st_gid) != 0 && errno != EPERM)
             return ErrorFromErrno(errno);
-        if (::fchmod(tempFd.Get(), old.st_mode & 07777) != 0) return ErrorFromErrno(errno);
+        if (::fchmod(tempFd.Get(), old.st_mode & 07777) != 0)
+            return ErrorFromErrno(errno);
     }
-    if (::fsync(tempFd.Get()) != 0) return ErrorFromErrno(errno, ErrContext::Write);
+    if (::fsync(tempFd.Get()) != 0)
+        return ErrorFromErrno(errno, ErrContext::Write);
     int r;
     if (b.lastExists) {
         r = ::renameat(a.parent.Get(), tempName.c_str(), b.parent.Get(), finalName.c_str());
-        if (r == 0) s.fallbackAttrs.erase(IdOf(b.st));
+        if (r == 0)
+            s.fallbackAttrs.erase(IdOf(b.st));
     } else {
         // A file made meanwhile under the final name is kept.
         r = ::renameat2(a.parent.Get(), tempName.c_str(), b.parent.Get(), finalName.c_str(),
                         RENAME_NOREPLACE);
         if (r != 0 && errno == EINVAL) {
             r = ::linkat(a.parent.Get(), tempName.c_str(), b.parent.Get(), finalName.c_str(), 0);
-            if (r == 0) r = ::unlinkat(a.parent.Get(), tempName.c_str(), 0);
+            if (r == 0)
+                r = ::unlinkat(a.parent.Get(), tempName.c_str(), 0);
         }
     }
-    if (r != 0) return ErrorFromErrno(errno, ErrContext::Create);
+    if (r != 0)
+        return ErrorFromErrno(errno, ErrContext::Create);
     s.index.Removed(a.parentId, tempName);
     s.index.Added(b.parentId, finalName);
     // The rename itself reaches the disk with the directory.
     Fd dir(::openat(b.parent.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Valid()) ::fsync(dir.Get());
+    if (dir.Valid())
+        ::fsync(dir.Get());
     return ErrCode::Ok;
 }
 
@@ -168,8 +198,10 @@ Err DosServices::MakeDir(P path) {
     Err e = s.Resolve(path, {}, false, r);
     if (e == ErrCode::Ok || r.ambiguous)
         return ErrCode::AccessDenied; // a name that matches case-blind is taken
-    if (e != ErrCode::FileNotFound) return e;
-    if (r.drive->spec.readOnly) return ErrCode::WriteProtected;
+    if (e != ErrCode::FileNotFound)
+        return e;
+    if (r.drive->spec.readOnly)
+        return ErrCode::WriteProtected;
     std::string name = r.LastName();
     if (::mkdirat(r.parent.Get(), name.c_str(), 0777) != 0)
         return ErrorFromErrno(errno, ErrContext::Create);
@@ -181,15 +213,23 @@ Err DosServices::RemoveDir(P path) {
     HostState& s = *state_;
     Resolved r;
     Err e = s.Resolve(path, {}, false, r);
-    if (e == ErrCode::FileNotFound) return ErrCode::PathNotFound;
-    if (e != ErrCode::Ok) return e;
-    if (r.drive->spec.readOnly) return ErrCode::WriteProtected;
-    if (r.isRoot) return ErrCode::AccessDenied;
-    if (!S_ISDIR(r.st.st_mode)) return ErrCode::PathNotFound;
-    if (!(r.st.st_mode & S_IWUSR)) return ErrCode::AccessDenied;
-    if (IsCurrentSomewhere(s, IdOf(r.st))) return ErrCode::CurrentDirectory;
+    if (e == ErrCode::FileNotFound)
+        return ErrCode::PathNotFound;
+    if (e != ErrCode::Ok)
+        return e;
+    if (r.drive->spec.readOnly)
+        return ErrCode::WriteProtected;
+    if (r.isRoot)
+        return ErrCode::AccessDenied;
+    if (!S_ISDIR(r.st.st_mode))
+        return ErrCode::PathNotFound;
+    if (!(r.st.st_mode & S_IWUSR))
+        return ErrCode::AccessDenied;
+    if (IsCurrentSomewhere(s, IdOf(r.st)))
+        return ErrCode::CurrentDirectory;
     std::string name = r.LastName();
-    if (::unlinkat(r.parent.Get(), name.c_str(), AT_REMOVEDIR) != 0) return ErrorFromErrno(errno);
+    if (::unlinkat(r.parent.Get(), name.c_str(), AT_REMOVEDIR) != 0)
+        return ErrorFromErrno(errno);
     s.index.Removed(r.parentId, name);
     s.fallbackAttrs.erase(IdOf(r.st));
     return ErrCode::Ok;
@@ -200,26 +240,33 @@ Err DosServices::GetAttributes(P path, std::uint8_t& attr) {
     attr = 0;
     Resolved r;
     Err e = s.Resolve(path, {}, false, r);
-    if (e != ErrCode::Ok) return e;
+    if (e != ErrCode::Ok)
+        return e;
     if (r.isRoot) {
         attr = Attr::Directory;
         return ErrCode::Ok;
     }
     struct stat st = r.st;
-    if (S_ISLNK(st.st_mode) && !s.FollowLink(*r.drive, r.RelPath(), st)) st = r.st;
+    if (S_ISLNK(st.st_mode) && !s.FollowLink(*r.drive, r.RelPath(), st))
+        st = r.st;
     attr = s.AttributesOf(*r.drive, r.parent.Get(), r.LastName(), st);
     return ErrCode::Ok;
 }
 
 Err DosServices::SetAttributes(P path, std::uint8_t attr) {
     HostState& s = *state_;
-    if (attr & (Attr::Volume | Attr::Directory)) return ErrCode::AccessDenied;
-    if (attr & ~0x27) return ErrCode::AccessDenied;
+    if (attr & (Attr::Volume | Attr::Directory))
+        return ErrCode::AccessDenied;
+    if (attr & ~0x27)
+        return ErrCode::AccessDenied;
     Resolved r;
     Err e = s.Resolve(path, {}, false, r);
-    if (e != ErrCode::Ok) return e;
-    if (r.drive->spec.readOnly) return ErrCode::WriteProtected;
-    if (r.isRoot) return ErrCode::AccessDenied;
+    if (e != ErrCode::Ok)
+        return e;
+    if (r.drive->spec.readOnly)
+        return ErrCode::WriteProtected;
+    if (r.isRoot)
+        return ErrCode::AccessDenied;
     std::string name = r.LastName();
     struct stat st = r.st;
     int dirFd = r.parent.Get();
@@ -228,7 +275,8 @@ Err DosServices::SetAttributes(P path, std::uint8_t attr) {
         s.fallbackAttrs[IdOf(st)] = attr & (Attr::Hidden | Attr::System | Attr::Archive);
         return ErrCode::Ok;
     }
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return ErrCode::AccessDenied;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return ErrCode::AccessDenied;
     std::uint8_t bits = attr & (Attr::Hidden | Attr::System | Attr::Archive);
     bool dotHidden = !name.empty() && name[0] == '.';
     std::uint8_t dotBit = dotHidden ? Attr::Hidden : 0;
@@ -240,7 +288,8 @@ Err DosServices::SetAttributes(P path, std::uint8_t attr) {
     // the bits are what an entry without a stored value shows anyway.
     if (stored ? *stored != bits : (bits & ~dotBit) != plain) {
         Err se = s.StoreBits(*r.drive, dirFd, name, st, bits);
-        if (se != ErrCode::Ok) return se;
+        if (se != ErrCode::Ok)
+            return se;
     }
     if (wantRo != isRo) {
         mode_t mode = st.st_mode & 07777;
@@ -256,7 +305,8 @@ Err DosServices::Identity(P path, HostId& id) {
     HostState& s = *state_;
     Resolved r;
     Err e = s.Resolve(path, {}, false, r);
-    if (e != ErrCode::Ok) return e;
+    if (e != ErrCode::Ok)
+        return e;
     id = EntryId(s, r);
     return ErrCode::Ok;
 }
@@ -266,11 +316,13 @@ Err DosServices::IsSameOrInside(P dir, P path, bool& inside) {
     inside = false;
     Resolved a, b;
     Err e = s.Resolve(dir, {}, false, a);
-    if (e != ErrCode::Ok) return e;
+    if (e != ErrCode::Ok)
+        return e;
     Err eb = s.Resolve(path, {}, false, b);
     // A path not made yet is inside when its parent is.
     bool missing = eb == ErrCode::FileNotFound && !b.ambiguous;
-    if (eb != ErrCode::Ok && !missing) return eb;
+    if (eb != ErrCode::Ok && !missing)
+        return eb;
     HostId target = IdOf(a.st);
     if (!missing && IdOf(b.st) == target) {
         inside = true;
@@ -280,14 +332,16 @@ Err DosServices::IsSameOrInside(P dir, P path, bool& inside) {
     Fd cur(::openat(b.parent.Get(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     for (int depth = 0; cur.Valid() && depth < 4096; ++depth) {
         struct stat st {};
-        if (::fstat(cur.Get(), &st) != 0) break;
+        if (::fstat(cur.Get(), &st) != 0)
+            break;
         if (IdOf(st) == target) {
             inside = true;
             break;
         }
         Fd up(::openat(cur.Get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
         struct stat ust {};
-        if (!up.Valid() || ::fstat(up.Get(), &ust) != 0 || IdOf(ust) == IdOf(st)) break;
+        if (!up.Valid() || ::fstat(up.Get(), &ust) != 0 || IdOf(ust) == IdOf(st))
+            break;
         cur = std::move(up);
     }
     return ErrCode::Ok;

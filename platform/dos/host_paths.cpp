@@ -16,7 +16,8 @@ namespace platform::dos {
 std::string Resolved::RelPath() const {
     std::string s;
     for (const auto& p : parts) {
-        if (!s.empty()) s += '/';
+        if (!s.empty())
+            s += '/';
         s += p;
     }
     return s;
@@ -27,7 +28,8 @@ std::string Resolved::DosPath() const {
     s += drive ? drive->spec.letter : '?';
     s += ":\\";
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) s += '\\';
+        if (i)
+            s += '\\';
         s += parts[i];
     }
     return s;
@@ -35,9 +37,7 @@ std::string Resolved::DosPath() const {
 
 namespace {
 
-bool IsSep(char c) {
-    return c == '\\' || c == '/';
-}
+bool IsSep(char c) { return c == '\\' || c == '/'; }
 
 // Splits into components, resolving "." and ".." as text (clamped at the root).
 void AddComponents(std::string_view rest, std::vector<std::string>& parts) {
@@ -51,7 +51,8 @@ void AddComponents(std::string_view rest, std::vector<std::string>& parts) {
         if (j > i) {
             std::string_view c = rest.substr(i, j - i);
             if (c == "..") {
-                if (!parts.empty()) parts.pop_back();
+                if (!parts.empty())
+                    parts.pop_back();
             } else if (c != ".") {
                 parts.emplace_back(c);
             }
@@ -65,8 +66,10 @@ void AddComponents(std::string_view rest, std::vector<std::string>& parts) {
 bool HostState::LookupName(DriveRecord& d, int dirFd, const HostId& dirId, std::string& name,
                            struct stat& st, bool& ambiguous) {
     ambiguous = false;
-    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return true;
-    if (errno != ENOENT || d.spec.caseSensitive) return false;
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return true;
+    if (errno != ENOENT || d.spec.caseSensitive)
+        return false;
     std::vector<std::string> matches;
     index.Lookup(dirFd, dirId, name, matches);
     if (matches.size() > 1) {
@@ -86,12 +89,14 @@ bool HostState::LookupName(DriveRecord& d, int dirFd, const HostId& dirId, std::
 Err HostState::Resolve(std::string_view path, std::string_view base, bool wildcardsLast,
                        Resolved& r) {
     r = Resolved{};
-    if (path.empty()) return ErrCode::PathNotFound;
+    if (path.empty())
+        return ErrCode::PathNotFound;
     char letter = 0;
     std::string_view rest = path;
     if (path.size() >= 2 && path[1] == ':') {
         char c = path[0];
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return ErrCode::InvalidDrive;
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return ErrCode::InvalidDrive;
         letter = FoldAscii(c);
         rest = path.substr(2);
     } else if (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1])) {
@@ -104,9 +109,11 @@ Err HostState::Resolve(std::string_view path, std::string_view base, bool wildca
         baseLetter = FoldAscii(base[0]);
         AddComponents(base.substr(2), baseParts);
     }
-    if (!letter) letter = baseLetter ? baseLetter : current;
+    if (!letter)
+        letter = baseLetter ? baseLetter : current;
     DriveRecord* d = Drive(letter);
-    if (!d) return ErrCode::InvalidDrive;
+    if (!d)
+        return ErrCode::InvalidDrive;
     r.drive = d;
     if (!rest.empty() && IsSep(rest[0]))
         r.parts.clear();
@@ -122,16 +129,21 @@ Err HostState::Resolve(std::string_view path, std::string_view base, bool wildca
     for (std::size_t i = 0; i < r.parts.size(); ++i) {
         const auto& p = r.parts[i];
         bool last = i + 1 == r.parts.size();
-        if (HasWildcards(p) && !(last && wildcardsLast)) return ErrCode::WildcardsNotAllowed;
-        if (p.size() > 255) return ErrCode::NameTooLong;
+        if (HasWildcards(p) && !(last && wildcardsLast))
+            return ErrCode::WildcardsNotAllowed;
+        if (p.size() > 255)
+            return ErrCode::NameTooLong;
         total += 1 + p.size();
     }
-    if (total >= 4096) return ErrCode::PathTooLong;
+    if (total >= 4096)
+        return ErrCode::PathTooLong;
 
-    if (d->kind != DriveKind::Host || !d->root.Valid()) return ErrCode::NotReady;
+    if (d->kind != DriveKind::Host || !d->root.Valid())
+        return ErrCode::NotReady;
 
     Fd dir(::openat(d->root.Get(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.Valid()) return ErrorFromErrno(errno, ErrContext::Directory);
+    if (!dir.Valid())
+        return ErrorFromErrno(errno, ErrContext::Directory);
     HostId dirId = d->rootId;
     if (r.isRoot) {
         r.lastExists = true;
@@ -145,9 +157,10 @@ Err HostState::Resolve(std::string_view path, std::string_view base, bool wildca
         struct stat st {};
         if (!LookupName(*d, dir.Get(), dirId, r.parts[i], st, ambiguous))
             return errno == EACCES ? ErrCode::AccessDenied : ErrCode::PathNotFound;
-        if (!S_ISDIR(st.st_mode)) return ErrCode::PathNotFound; // a file or a link on the way
-        Fd next(
-            ::openat(dir.Get(), r.parts[i].c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+        if (!S_ISDIR(st.st_mode))
+            return ErrCode::PathNotFound; // a file or a link on the way
+        Fd next(::openat(dir.Get(), r.parts[i].c_str(),
+                         O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
         if (!next.Valid())
             return ErrorFromErrno(errno == ENOENT ? ENOTDIR : errno, ErrContext::Directory);
         dir = std::move(next);
@@ -155,14 +168,16 @@ Err HostState::Resolve(std::string_view path, std::string_view base, bool wildca
     }
     r.parent = std::move(dir);
     r.parentId = dirId;
-    if (wildcardsLast && HasWildcards(r.parts.back())) return ErrCode::Ok;
+    if (wildcardsLast && HasWildcards(r.parts.back()))
+        return ErrCode::Ok;
     bool ambiguous = false;
     if (LookupName(*d, r.parent.Get(), dirId, r.parts.back(), r.st, ambiguous)) {
         r.lastExists = true;
         return ErrCode::Ok;
     }
     r.ambiguous = ambiguous;
-    if (errno != ENOENT) return ErrorFromErrno(errno, ErrContext::Other);
+    if (errno != ENOENT)
+        return ErrorFromErrno(errno, ErrContext::Other);
     return ErrCode::FileNotFound;
 }
 
@@ -172,7 +187,8 @@ bool HostState::FollowLink(DriveRecord& d, const std::string& rel, struct stat& 
     how.flags = O_PATH | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     long fd = ::syscall(SYS_openat2, d.root.Get(), rel.c_str(), &how, sizeof how);
-    if (fd < 0) return false; // leads out, dangles, or openat2 is missing: not followed
+    if (fd < 0)
+        return false; // leads out, dangles, or openat2 is missing: not followed
     bool ok = ::fstat(int(fd), &target) == 0 && S_ISREG(target.st_mode);
     if (ok && hostPath) {
         // Where the link leads, as the kernel resolved it beneath the root.
@@ -180,7 +196,8 @@ bool HostState::FollowLink(DriveRecord& d, const std::string& rel, struct stat& 
         std::string self = "/proc/self/fd/" + std::to_string(fd);
         ssize_t n = ::readlink(self.c_str(), buf, sizeof buf);
         ok = n > 0 && std::size_t(n) < sizeof buf && buf[0] == '/';
-        if (ok) hostPath->assign(buf, std::size_t(n));
+        if (ok)
+            hostPath->assign(buf, std::size_t(n));
     }
     ::close(int(fd));
     return ok;
