@@ -20,6 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Busy work of about n steps, to move one thread's next call against another's.
+void Spin(int n) {
+    static std::atomic<int> sink{0};
+    for (int k = 0; k < n; ++k)
+        sink.fetch_add(1, std::memory_order_relaxed);
+}
+
 class HostSafety : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,8 +63,7 @@ TEST_F(HostSafety, CaseOnlyRenameNeverReplacesATwinMadeMeanwhile) {
             ready = true;
             while (!go.load()) {
             }
-            for (volatile int spin = 0; spin < (i % 50) * 100; ++spin) {
-            }
+            Spin((i % 50) * 100);
             int fd = ::open(upper.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
             if (fd >= 0) {
                 theirs = ::write(fd, "theirs", 6) == 6;
@@ -163,11 +169,9 @@ TEST_F(HostSafety, SetAttributesNeverChangesAModeThroughALink) {
             ::link(file.c_str(), real.c_str());
             ::rename(link.c_str(), file.c_str());
             ::symlink(secret.c_str(), link.c_str());
-            for (volatile int spin = 0; spin < 2000; ++spin) {
-            }
+            Spin(2000);
             ::rename(real.c_str(), file.c_str());
-            for (volatile int spin = 0; spin < 2000; ++spin) {
-            }
+            Spin(2000);
         }
     });
     int changed = 0;
