@@ -88,6 +88,13 @@ int Run() {
         } catch (const platform::ProgramEnded& end) {
             code = end.code;
         }
+        // Shut-down runs before the application is destroyed: its messages can end the run
+        // too (a used-up script), and the first end's code stands.
+        try {
+            app.Shutdown();
+        } catch (const platform::ProgramEnded& end) {
+            if (code == 0) code = end.code;
+        }
     }
     return code;
 }

@@ -340,6 +340,15 @@ Err DosServices::HostPathOf(P dosPath, std::string& hostPath) {
         return ErrCode::AccessDenied; // a host program cannot reach into an image
     if (e != ErrCode::Ok || !r.lastExists)
         return ErrCode::PathNotFound;
+    if (S_ISLNK(r.st.st_mode)) {
+        // A host path through the link would lead wherever it points. Only a link to a
+        // regular file beneath the root is followed, as the file services follow it; one
+        // that leads out, dangles or names a directory is a file that cannot be opened.
+        struct stat target {};
+        return state_->FollowLink(*r.drive, r.RelPath(), target, &hostPath)
+                   ? ErrCode::Ok
+                   : ErrCode::AccessDenied;
+    }
     std::string root = r.drive->canonicalRoot;
     std::string rel = r.RelPath();
     hostPath = rel.empty() ? root : (root == "/" ? "/" + rel : root + "/" + rel);

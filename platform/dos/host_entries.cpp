@@ -107,8 +107,15 @@ Err DosServices::Rename(P from, P to) {
     }
     int r = ::renameat2(a.parent.Get(), oldName.c_str(), b.parent.Get(), newName.c_str(),
                         RENAME_NOREPLACE);
-    if (r != 0 && errno == EEXIST && caseOnly)
+    if (r != 0 && errno == EEXIST && caseOnly) {
+        // On a case-folding directory the new spelling names the source itself; anywhere
+        // else another file took the name meanwhile, and it must not be replaced.
+        struct stat st {};
+        if (::fstatat(b.parent.Get(), newName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            IdOf(st) != IdOf(a.st))
+            return ErrCode::AccessDenied;
         r = ::renameat(a.parent.Get(), oldName.c_str(), b.parent.Get(), newName.c_str());
+    }
     if (r != 0 && errno == EINVAL) {
         // The file system cannot refuse replacement itself.
         if (isDir) {
@@ -139,14 +146,35 @@ Err DosServices::Replace(P temp, P final, bool overProtected) {
     if (a.isRoot || b.isRoot || !S_ISREG(a.st.st_mode) || b.ambiguous)
         return ErrCode::AccessDenied;
     std::string tempName = a.LastName(), finalName = b.LastName();
-    int r;
+    struct stat old = b.st;
     if (b.lastExists) {
-        if (S_ISDIR(b.st.st_mode))
+        // Only a file is replaced: a directory, a FIFO, a socket or a device in the way, or a
+        // link that does not lead to a file beneath the root, stays as it is.
+        if (S_ISLNK(old.st_mode) && !s.FollowLink(*b.drive, b.RelPath(), old))
             return ErrCode::AccessDenied;
-        if (S_ISREG(b.st.st_mode) && !(b.st.st_mode & S_IWUSR) && !overProtected)
+        if (!S_ISREG(old.st_mode))
+            return ErrCode::AccessDenied;
+        if (!(old.st_mode & S_IWUSR) && !overProtected)
             return ErrCode::AccessDenied;
         if (s.shares.IsOpen(EntryId(s, b)))
             return ErrCode::SharingViolation;
+    }
+    // The new file takes the old one's owner (where allowed) and mode, and its data is on
+    // the disk before the rename makes it the file.
+    Fd tempFd(::openat(a.parent.Get(), tempName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat tst {};
+    if (!tempFd.Valid() || ::fstat(tempFd.Get(), &tst) != 0 || IdOf(tst) != IdOf(a.st))
+        return ErrCode::AccessDenied;
+    if (b.lastExists) {
+        if (::fchown(tempFd.Get(), old.st_uid, old.st_gid) != 0 && errno != EPERM)
+            return ErrorFromErrno(errno);
+        if (::fchmod(tempFd.Get(), old.st_mode & 07777) != 0)
+            return ErrorFromErrno(errno);
+    }
+    if (::fsync(tempFd.Get()) != 0)
+        return ErrorFromErrno(errno, ErrContext::Write);
+    int r;
+    if (b.lastExists) {
         r = ::renameat(a.parent.Get(), tempName.c_str(), b.parent.Get(), finalName.c_str());
         if (r == 0)
             s.fallbackAttrs.erase(IdOf(b.st));
@@ -164,6 +192,10 @@ Err DosServices::Replace(P temp, P final, bool overProtected) {
         return ErrorFromErrno(errno, ErrContext::Create);
     s.index.Removed(a.parentId, tempName);
     s.index.Added(b.parentId, finalName);
+    // The rename itself reaches the disk with the directory.
+    Fd dir(::openat(b.parent.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Valid())
+        ::fsync(dir.Get());
     return ErrCode::Ok;
 }
 
@@ -277,8 +309,9 @@ Err DosServices::SetAttributes(P path, std::uint8_t attr) {
     if (wantRo != isRo) {
         mode_t mode = st.st_mode & 07777;
         mode = wantRo ? (mode & ~mode_t(0222)) : (mode | (0222 & ~s.umask));
-        if (::fchmodat(dirFd, name.c_str(), mode, 0) != 0)
-            return ErrorFromErrno(errno);
+        // Never through a link that took the entry's place since it was resolved.
+        if (::fchmodat(dirFd, name.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == EOPNOTSUPP ? ErrCode::AccessDenied : ErrorFromErrno(errno);
     }
     return ErrCode::Ok;
 }

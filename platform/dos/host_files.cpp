@@ -137,11 +137,10 @@ public:
         struct stat st {};
         bool haveStat = ::fstat(fd_, &st) == 0;
         if (state_ && drive_ && haveStat && wrote_) {
-            // A handle that wrote sets the archive bit.
-            std::string self = "/proc/self/fd/" + std::to_string(fd_);
-            auto stored = state_->StoredBits(*drive_, -1, self, st);
+            // A handle that wrote sets the archive bit, through its own descriptor.
+            auto stored = state_->StoredBitsOfOpen(*drive_, fd_, st);
             if (stored && !(*stored & Attr::Archive))
-                state_->StoreBits(*drive_, -1, self, st, *stored | Attr::Archive);
+                state_->StoreBitsOfOpen(*drive_, fd_, st, *stored | Attr::Archive);
         }
         if (pendingTime_) {
             std::time_t t = 0;

@@ -175,8 +175,13 @@ public:
                                            const struct stat& st);
     Err StoreBits(DriveRecord& d, int dirFd, const std::string& name, const struct stat& st,
                   std::uint8_t bits);
-    // A link beneath the root that leads to a regular file: its stat.
-    bool FollowLink(DriveRecord& d, const std::string& relPath, struct stat& target);
+    // The same through an open descriptor of the file itself (st its fstat).
+    std::optional<std::uint8_t> StoredBitsOfOpen(DriveRecord& d, int fd, const struct stat& st);
+    Err StoreBitsOfOpen(DriveRecord& d, int fd, const struct stat& st, std::uint8_t bits);
+    // A link beneath the root that leads to a regular file: its stat, and when asked for,
+    // the host path of that file.
+    bool FollowLink(DriveRecord& d, const std::string& relPath, struct stat& target,
+                    std::string* hostPath = nullptr);
     Err LoadLabel(DriveRecord& d);
     Err SaveLabel(DriveRecord& d, std::string_view label);
     void CheckImage(DriveRecord& d, int& state);
