@@ -98,6 +98,10 @@ void BitmapView::Draw(DrawContext& dc) {
         return;
     }
     Realize();
+    const Point size = ImageSize();
+    // Whatever the picture does not cover (a view larger than the picture).
+    if (offset_.X + size.X < Size.X || offset_.Y + size.Y < Size.Y)
+        dc.FillRect(Extent(), Background(GetColor(1)));
     dc.DrawImage(offset_, *bitmap_);
 }
 
