@@ -115,13 +115,11 @@ void HexViewer::StateChanged(std::uint16_t bit, bool on) {
 
 HexViewerWindow::HexViewerWindow(const kit::Rect& bounds, std::string_view dosPath,
                                  std::int64_t knownSize, kit::MemoryBudget* budget)
-    : kit::Window(bounds, std::string(dosPath)) {
-    Flags = HexViewerFlags;
+    : kit::Window(bounds, std::string(dosPath), 0, HexViewerFlags) {
     Options |= kit::OptionTileable;
-    AttachStandardBars(*this);
     const kit::Rect interior = ViewerInterior(*this, kit::WindowVScrollBar);
     Viewer = Insert(
-        std::make_unique<HexViewer>(interior, VerticalBar(*this), dosPath, knownSize, budget));
+        std::make_unique<HexViewer>(interior, VScrollBar, dosPath, knownSize, budget));
 }
 
 std::string_view HexViewerWindow::ColorTable() const {

@@ -50,7 +50,7 @@ std::unique_ptr<kit::BitmapView> MakeImageViewFor(std::string_view fileName) {
 }
 
 ImageViewerWindow::ImageViewerWindow(std::string_view dosPath)
-    : kit::Window(kit::Rect{0, 0, 20000, 20000}, std::string(dosPath)) {
+    : kit::Window(kit::Rect{0, 0, 20000, 20000}, std::string(dosPath), 0, ImageViewerFlags) {
     auto file = std::make_unique<kit::DosFileStream>();
     std::unique_ptr<kit::BitmapView> view;
     if (OpenViewedFile(*file, dosPath)) {
@@ -58,12 +58,10 @@ ImageViewerWindow::ImageViewerWindow(std::string_view dosPath)
         view->Options |= ImageViewOptions;
         view->LoadStream(*file, ImageBitmapOption0, ImageBitmapOption1);
     }
-    Flags = ImageViewerFlags;
     ViewType = ImageViewerViewType;
     Options |= kit::OptionTileable | kit::OptionCentred;
     ImageStream = std::move(file);
-    AttachStandardBars(*this);
-    for (kit::ScrollBar* bar : {HorizontalBar(*this), VerticalBar(*this)})
+    for (kit::ScrollBar* bar : {HScrollBar, VScrollBar})
         if (bar != nullptr) {
             bar->ChangeSteps(bar->PageStep, ImageArrowStep);
             bar->WheelStep = ImageWheelStep;
@@ -92,8 +90,8 @@ void ImageViewerWindow::HandleBroadcast(kit::Event& event) {
     if (event.What != kit::EvBroadcast || event.Command != kit::CmdScrollBarChanged ||
         ImageView == nullptr)
         return;
-    kit::ScrollBar* h = HorizontalBar(*this);
-    kit::ScrollBar* v = VerticalBar(*this);
+    kit::ScrollBar* h = HScrollBar;
+    kit::ScrollBar* v = VScrollBar;
     const kit::Point at{-ImageView->Offset().X, -ImageView->Offset().Y};
     if (h != nullptr && event.Info == h) {
         ImageView->ScrollImageTo(h->Value, at.Y);
@@ -113,8 +111,8 @@ void ImageViewerWindow::BoundsChanged(const kit::Rect& bounds) {
     const kit::Point image = view->ImageSize();
     const kit::Point p{r.Left + image.X, r.Top + image.Y};
     std::uint16_t flags = 0;
-    kit::ScrollBar* h = HorizontalBar(*this);
-    kit::ScrollBar* v = VerticalBar(*this);
+    kit::ScrollBar* h = HScrollBar;
+    kit::ScrollBar* v = VScrollBar;
     // The horizontal bar also comes when the picture would run under the vertical one.
     const int vBarLeft = InteriorBounds(kit::WindowVScrollBar).Right;
     if (p.X > r.Right || (p.Y > r.Bottom && p.X > vBarLeft)) {
@@ -168,8 +166,8 @@ bool ImageViewerWindow::Validate(std::uint16_t command, void* info) {
 }
 
 void ImageViewerWindow::SetBarPosition(kit::Point position) {
-    if (kit::ScrollBar* h = HorizontalBar(*this)) h->SetValue(position.X);
-    if (kit::ScrollBar* v = VerticalBar(*this)) v->SetValue(position.Y);
+    if (HScrollBar != nullptr) HScrollBar->SetValue(position.X);
+    if (VScrollBar != nullptr) VScrollBar->SetValue(position.Y);
 }
 
 void ImageViewerWindow::Zoom() {

@@ -146,13 +146,10 @@ void TextViewer::StateChanged(std::uint16_t bit, bool on) {
 
 TextViewerWindow::TextViewerWindow(const kit::Rect& bounds, std::string_view dosPath,
                                    kit::MemoryBudget* budget)
-    : kit::Window(bounds, std::string(dosPath)) {
-    Flags = TextViewerFlags;
+    : kit::Window(bounds, std::string(dosPath), 0, TextViewerFlags) {
     Options |= kit::OptionTileable;
-    AttachStandardBars(*this);
     const kit::Rect interior = ViewerInterior(*this, kit::WindowVScrollBar | kit::WindowHScrollBar);
-    Viewer = Insert(std::make_unique<TextViewer>(interior, HorizontalBar(*this),
-                                                 VerticalBar(*this), dosPath, budget));
+    Viewer = Insert(std::make_unique<TextViewer>(interior, HScrollBar, VScrollBar, dosPath, budget));
 }
 
 std::string TextViewerWindow::Title(int width) const {

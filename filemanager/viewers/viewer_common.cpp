@@ -29,16 +29,6 @@ kit::Rect ViewerInterior(const kit::Window& window, std::uint16_t barFlags) {
     return r;
 }
 
-void AttachStandardBars(kit::Window&) {}
-
-kit::ScrollBar* HorizontalBar(kit::Window&) {
-    return nullptr;
-}
-
-kit::ScrollBar* VerticalBar(kit::Window&) {
-    return nullptr;
-}
-
 void SetCharacterBars(kit::Scroller& view, int charWidth, int lineHeight) {
     charWidth = std::max(charWidth, 1);
     lineHeight = std::max(lineHeight, 1);

@@ -25,11 +25,6 @@ bool OpenViewedFile(kit::DosFileStream& file, std::string_view dosPath);
 // and right and 1 at the top and bottom.
 kit::Rect ViewerInterior(const kit::Window& window, std::uint16_t barFlags);
 
-// The window's standard scroll bars (nil while it has none).
-void AttachStandardBars(kit::Window& window);
-kit::ScrollBar* HorizontalBar(kit::Window& window);
-kit::ScrollBar* VerticalBar(kit::Window& window);
-
 // Bars of a view whose content is counted in characters of charWidth and lines of
 // lineHeight pixels (its Limit): each range runs to the content less what the view shows,
 // the page is one less than what it shows; the values are kept.

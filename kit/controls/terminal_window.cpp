@@ -25,10 +25,28 @@ void TerminalView::WriteLine(std::string_view line) {
     std::size_t longest = 0;
     for (const std::string& l : lines_)
         longest = std::max(longest, l.size());
-    const int rows = std::max(Size.Y / std::max(GetFont().Height(), 1), 1);
-    Limit = {static_cast<int>(longest), static_cast<int>(lines_.size())};
-    Delta.Y = std::max(static_cast<int>(lines_.size()) - rows, 0);
+    Delta.Y = std::max(static_cast<int>(lines_.size()) - VisibleRows(), 0);
+    SetContentSize(static_cast<int>(longest), static_cast<int>(lines_.size()));
+}
+
+int TerminalView::VisibleRows() const {
+    return std::max(Size.Y / std::max(GetFont().Height(), 1), 1);
+}
+
+void TerminalView::SetContentSize(int width, int height) {
+    Limit = {std::max(width, 0), std::max(height, 0)};
+    const int rows = VisibleRows();
+    const int columns = std::max(Size.X / std::max(GetFont().CharWidth('0'), 1), 1);
+    Delta.X = std::clamp(Delta.X, 0, std::max(Limit.X - columns, 0));
+    Delta.Y = std::clamp(Delta.Y, 0, std::max(Limit.Y - rows, 0));
+    if (VScrollBar != nullptr) VScrollBar->SetParams(Delta.Y, 0, Limit.Y - rows, rows, 1);
+    if (HScrollBar != nullptr) HScrollBar->SetParams(Delta.X, 0, Limit.X - columns, columns, 1);
     DrawView();
+}
+
+void TerminalView::StateChanged(std::uint16_t bit, bool on) {
+    View::StateChanged(bit, on);
+    if ((bit & StateExposed) && on) SetContentSize(Limit.X, Limit.Y);
 }
 
 void TerminalView::Draw(DrawContext& dc) {
@@ -47,9 +65,10 @@ void TerminalView::Draw(DrawContext& dc) {
 
 TerminalWindow::TerminalWindow(const Rect& bounds, std::string title, std::uint16_t flags,
                                std::size_t bufferSize)
-    : Window(bounds, std::move(title)) {
-    Flags = flags | WindowVScrollBar | WindowHScrollBar | WindowProportional;
-    auto view = std::make_unique<TerminalView>(InteriorBounds(0), nullptr, nullptr, bufferSize);
+    : Window(bounds, std::move(title), 0,
+             flags | WindowVScrollBar | WindowHScrollBar | WindowProportional) {
+    auto view = std::make_unique<TerminalView>(InteriorBounds(WindowVScrollBar | WindowHScrollBar),
+                                               HScrollBar, VScrollBar, bufferSize);
     Terminal = Insert(std::move(view));
 }
 

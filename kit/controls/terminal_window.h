@@ -24,8 +24,13 @@ public:
     std::size_t BufferSize() const { return bufferSize_; }
 
     void Draw(DrawContext& dc) override;
+    // The content in characters and lines; the bars in the same units.
+    void SetContentSize(int width, int height) override;
+    void StateChanged(std::uint16_t bit, bool on) override;
 
 private:
+    int VisibleRows() const;
+
     std::deque<std::string> lines_;
     std::size_t bytes_ = 0;
     std::size_t bufferSize_;
