@@ -120,8 +120,17 @@ void ImageViewerWindow::BoundsChanged(const kit::Rect& bounds) {
         flags |= kit::WindowHScrollBar;
     }
     if (p.Y > r.Bottom) flags |= kit::WindowVScrollBar;
-    if (h != nullptr) h->SetState(kit::StateVisible, (flags & kit::WindowHScrollBar) != 0);
-    if (v != nullptr) v->SetState(kit::StateVisible, (flags & kit::WindowVScrollBar) != 0);
+    // A bar shown alone runs into the corner the other one leaves.
+    const kit::Rect full = InteriorBounds(0);
+    const kit::Rect inner = InteriorBounds(flags);
+    if (h != nullptr) {
+        h->SetState(kit::StateVisible, (flags & kit::WindowHScrollBar) != 0);
+        h->BoundsChanged(kit::Rect{full.Left, inner.Bottom, inner.Right, full.Bottom});
+    }
+    if (v != nullptr) {
+        v->SetState(kit::StateVisible, (flags & kit::WindowVScrollBar) != 0);
+        v->BoundsChanged(kit::Rect{inner.Right, full.Top, full.Right, inner.Bottom});
+    }
     r = InteriorBounds(flags);
     view->SetBounds(r);
     view->BoundsChanged(r);

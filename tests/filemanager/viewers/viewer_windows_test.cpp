@@ -211,6 +211,54 @@ TEST_F(ViewerWindows, TextWindowDrawsItsLines) {
     Shot("text_viewer");
 }
 
+TEST_F(ViewerWindows, TextBarsCountCharactersAndLines) {
+    std::string content;
+    for (int i = 0; i < 40; ++i)
+        content += "line " + std::to_string(i) + std::string(100, '-') + "\n";
+    Write("long.txt", content);
+    auto* window = static_cast<TextViewerWindow*>(OpenTextViewer("C:\\LONG.TXT"));
+    ASSERT_NE(window, nullptr);
+    TextViewer& viewer = *window->Viewer;
+    ASSERT_NE(window->HScrollBar, nullptr);
+    ASSERT_NE(window->VScrollBar, nullptr);
+    EXPECT_EQ(viewer.HScrollBar, window->HScrollBar);
+    const int cw = viewer.GetFont().CharWidth('0');
+    const int lh = viewer.GetFont().Height();
+    const int columns = (viewer.Size.X - 1) / cw, rows = (viewer.Size.Y - 1) / lh;
+    EXPECT_EQ(window->HScrollBar->Max, viewer.Limit.X - columns);
+    EXPECT_EQ(window->VScrollBar->Max, 41 - rows); // 40 lines and one more
+    EXPECT_EQ(window->VScrollBar->PageStep, rows - 1);
+    // Moving the bar scrolls the text: line 10 is drawn in the top row.
+    window->VScrollBar->SetValue(10);
+    EXPECT_EQ(viewer.Delta.Y, 10);
+    window->HScrollBar->SetValue(5);
+    EXPECT_EQ(viewer.Delta.X, 5);
+    Shot("text_viewer_scrolled");
+}
+
+TEST_F(ViewerWindows, PictureWiderThanTheInteriorGetsOnlyTheHorizontalBar) {
+    // Wider than the largest interior by a pixel, and low enough to leave room for the bar.
+    kit::Window probe(kit::Rect::FromSize(0, 0, Desk().Size.X, Desk().Size.Y), "", 0, 0);
+    const kit::Rect largest = probe.InteriorBounds(0);
+    WritePicture("wide.bmp", largest.Width() + 1, 100);
+    auto* window = static_cast<ImageViewerWindow*>(OpenImageViewer("C:\\WIDE.BMP"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Size.X, Desk().Size.X);
+    EXPECT_TRUE(window->HScrollBar->Visible());
+    EXPECT_FALSE(window->VScrollBar->Visible());
+    EXPECT_EQ(window->HScrollBar->Max, 1);
+    window->HScrollBar->SetValue(1);
+    EXPECT_EQ(window->ImageView->Offset(), (kit::Point{-1, 0}));
+    Shot("image_wide");
+
+    // A picture that fits exactly shows no bars at all.
+    WritePicture("fit.bmp", 200, 150);
+    auto* fit = static_cast<ImageViewerWindow*>(OpenImageViewer("C:\\FIT.BMP"));
+    ASSERT_NE(fit, nullptr);
+    EXPECT_FALSE(fit->HScrollBar->Visible());
+    EXPECT_FALSE(fit->VScrollBar->Visible());
+}
+
 TEST_F(ViewerWindows, HexWindowIsNeverWiderThanARow) {
     std::string bytes;
     for (int i = 0; i < 300; ++i)
