@@ -151,9 +151,15 @@ TEST_F(ViewerWindows, FailedPicturesGiveTheKitsMessageAndNoWindow) {
     ASSERT_EQ(Messages.size(), 2u);
     EXPECT_EQ(Messages[0].Id, 158);
     EXPECT_EQ(Messages[1].Id, 158);
+    // A JPEG the library gives up on: the fatal box, then the kit's message.
+    Write("broken.jpg", std::string("\xFF\xD8\xFF\xC0\x00\x03\x00\x00", 8));
+    EXPECT_EQ(OpenImageViewer("C:\\BROKEN.JPG"), nullptr);
+    ASSERT_EQ(Messages.size(), 4u);
+    EXPECT_EQ(Messages[2].Text, "A Fatal Error occured while decompressing ");
+    EXPECT_EQ(Messages[3].Id, 158);
     // A missing file: the open failure is reported, nothing more.
     EXPECT_EQ(OpenImageViewer("C:\\NONE.BMP"), nullptr);
-    EXPECT_EQ(Messages.size(), 2u);
+    EXPECT_EQ(Messages.size(), 4u);
     EXPECT_EQ(FileReports.size(), 1u);
     EXPECT_EQ(Desk().Count(), before);
 }
@@ -165,17 +171,24 @@ TEST_F(ViewerWindows, JpegDecodeShowsItsMessagesWindowWhileItRuns) {
     const testing::Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() * 2 / 3));
     Write("cut.jpg", std::string(cut.begin(), cut.end()));
     std::vector<std::string> seen;
-    kit::TerminalWindow* during = nullptr;
+    // What the window was while the decode ran (it is gone afterwards).
+    std::string title;
+    std::uint16_t flags = 0;
+    std::size_t linesShown = 0;
     JpegMessageObserver = [&](std::string_view line) {
         seen.emplace_back(line);
-        if (during == nullptr) during = JpegErrorWindow();
+        if (kit::TerminalWindow* window = JpegErrorWindow()) {
+            title = window->GetTitle();
+            flags = window->Flags;
+            linesShown = window->Terminal->Lines().size();
+        }
     };
     auto* window = static_cast<ImageViewerWindow*>(OpenImageViewer("C:\\CUT.JPG"));
     JpegMessageObserver = nullptr;
     ASSERT_NE(window, nullptr);
-    ASSERT_NE(during, nullptr);
-    EXPECT_EQ(during->GetTitle(), JpegErrorTitle);
-    EXPECT_FALSE(during->Flags & kit::WindowClose);
+    EXPECT_EQ(title, JpegErrorTitle);
+    EXPECT_FALSE(flags & kit::WindowClose);
+    EXPECT_GT(linesShown, 0u);
     EXPECT_EQ(JpegErrorWindow(), nullptr); // closed when the decode ended
     bool warned = false;
     for (const std::string& line : seen)
