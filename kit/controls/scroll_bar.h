@@ -24,6 +24,9 @@ public:
     void ScrollTo(int x, int y);
 
     void HandleBroadcast(Event& event) override;
+    // Scrolls by its vertical bar's wheel step per notch (the horizontal one with Shift held
+    // or without a vertical bar); 3 units per notch without bars.
+    void HandleWheel(Event& event) override;
     void StateChanged(std::uint16_t bit, bool on) override;
     void BoundsChanged(const Rect& bounds) override;
 

@@ -55,6 +55,22 @@ void Scroller::HandleBroadcast(Event& event) {
     }
 }
 
+void Scroller::HandleWheel(Event& event) {
+    ConsumeEvent(event);
+    const bool across =
+        (event.Shift & 0x03) != 0 || (VScrollBar == nullptr && HScrollBar != nullptr);
+    ScrollBar* bar = across ? HScrollBar : VScrollBar;
+    if (bar != nullptr) {
+        bar->ScrollByWheel(event.Wheel); // its 270 scrolls the view
+        return;
+    }
+    const int step = 3 * event.Wheel;
+    if (across)
+        ScrollTo(Delta.X - step, Delta.Y);
+    else
+        ScrollTo(Delta.X, Delta.Y - step);
+}
+
 void Scroller::StateChanged(std::uint16_t bit, bool on) {
     View::StateChanged(bit, on);
     if ((bit & StateExposed) && on) UpdateBars();

@@ -237,6 +237,17 @@ void ScrollBar::HandleMouseDown(Event& event) {
         if (e.What == EvMouseAuto && PartAt(MakeLocal(e.Where)) == part) SetValue(Value + step);
 }
 
+void ScrollBar::ScrollByWheel(int notches) {
+    const long long target =
+        static_cast<long long>(Value) - static_cast<long long>(notches) * WheelStep;
+    SetValue(static_cast<int>(std::clamp<long long>(target, Min, Max)));
+}
+
+void ScrollBar::HandleWheel(Event& event) {
+    ConsumeEvent(event);
+    ScrollByWheel(event.Wheel);
+}
+
 void ScrollBar::Load(Stream& stream) {
     View::Load(stream);
     Value = stream.ReadI32();

@@ -54,6 +54,11 @@ public:
     // Arrows step while the pointer stays on the pressed arrow; the trough pages towards the
     // pointer and stops when the thumb reaches it; the thumb drags.
     void HandleMouseDown(Event& event) override;
+    // Each notch moves the value by the wheel step, towards Min when turned away from the
+    // user.
+    void HandleWheel(Event& event) override;
+    // The same for a wheel event that reached another view (a scroller, a window).
+    void ScrollByWheel(int notches);
 
     // The view's form, then i32 value, min, max, page step, arrow step, wheel step and
     // u16 bar options.

@@ -377,6 +377,13 @@ void Window::HandleKey(Event& event) {
     }
 }
 
+void Window::HandleWheel(Event& event) {
+    ScrollBar* bar = (event.Shift & 0x03) != 0 || VScrollBar == nullptr ? HScrollBar : VScrollBar;
+    if (bar == nullptr || !bar->Visible() || bar->Disabled()) return;
+    ConsumeEvent(event);
+    bar->ScrollByWheel(event.Wheel);
+}
+
 void Window::StateChanged(std::uint16_t bit, bool on) {
     Group::StateChanged(bit, on);
     if (bit & StateFocused) SetState(StateActive, on);

@@ -98,6 +98,9 @@ public:
     void Draw(DrawContext& dc) override;
     void HandleCommand(Event& event) override;
     void HandleKey(Event& event) override;
+    // A wheel turn no view under the pointer took moves the vertical standard bar (the
+    // horizontal one with Shift held, or when there is no vertical one), if shown.
+    void HandleWheel(Event& event) override;
     void StateChanged(std::uint16_t bit, bool on) override;
 
     // The group's form, then u16 flags, title, i16 number, u16 palette, the zoom rectangle
