@@ -15,6 +15,7 @@
 #include "platform/clock/clock.h"
 #include "platform/display/presenter.h"
 #include "platform/input/event_pump.h"
+#include "platform/input/host_event.h"
 #include "viewer_fixture.h"
 
 #include <cstdlib>
@@ -42,6 +43,18 @@ protected:
     }
 
     kit::Desktop& Desk() { return *app_->GetDesktop(); }
+
+    // Turns the wheel over a view's local point and dispatches what comes.
+    void Turn(const kit::View& over, kit::Point local, int notches) {
+        const kit::Point p = over.MakeGlobal(local);
+        pump_->Inject(platform::HostEvent::MoveTo(p.X, p.Y));
+        pump_->Inject(platform::HostEvent::WheelTurn(notches));
+        for (int i = 0; i < 4; ++i) {
+            kit::Event e;
+            app_->GetEvent(e);
+            if (e.What != kit::EvNothing) app_->HandleEvent(e);
+        }
+    }
 
     // A picture file of the size: a BMP with a gradient.
     void WritePicture(const std::string& name, int width, int height) {
@@ -131,6 +144,23 @@ TEST_F(ViewerWindows, LargePictureScrollsAndZoomReturnsToTheUsersPlace) {
     kit::SendViewMessage(window, kit::EvMessage, CmdRefitImage, nullptr);
     EXPECT_LE(window->Size.X, 500);
     EXPECT_LE(window->Size.Y, 300);
+}
+
+TEST_F(ViewerWindows, WheelScrollsThePictureByEightPixelsAndTheTextByLines) {
+    WritePicture("tall.bmp", 200, 2000);
+    auto* picture = static_cast<ImageViewerWindow*>(OpenImageViewer("C:\\TALL.BMP"));
+    ASSERT_NE(picture, nullptr);
+    Turn(*picture->ImageView, {10, 10}, -2); // towards the user: down
+    EXPECT_EQ(picture->ImageView->Offset(), (kit::Point{0, -16}));
+
+    std::string content;
+    for (int i = 0; i < 60; ++i)
+        content += "line\n";
+    Write("many.txt", content);
+    auto* text = static_cast<TextViewerWindow*>(OpenTextViewer("C:\\MANY.TXT"));
+    ASSERT_NE(text, nullptr);
+    Turn(*text->Viewer, {10, 10}, -1);
+    EXPECT_EQ(text->Viewer->Delta.Y, text->VScrollBar->WheelStep);
 }
 
 TEST_F(ViewerWindows, ExtensionChoosesTheReader) {
