@@ -69,7 +69,8 @@ void HexViewer::Load(std::string_view dosPath, std::int64_t knownSize) {
             file.Read(buffer_.data(), buffer_.size());
             // Only the bytes the read delivered are shown: the file may have become shorter
             // since its size was taken.
-            const std::size_t got = static_cast<std::size_t>(std::max<std::int64_t>(file.GetPos(), 0));
+            const std::size_t got =
+                static_cast<std::size_t>(std::max<std::int64_t>(file.GetPos(), 0));
             if (got < buffer_.size()) buffer_.resize(got);
             if (file.Status == kit::StreamError)
                 ReportFileError(static_cast<std::int16_t>(file.ErrorInfo), FileOp::Read, dosPath,
@@ -77,8 +78,7 @@ void HexViewer::Load(std::string_view dosPath, std::int64_t knownSize) {
         }
     }
     if (message != 0)
-        ShowMessage(MessageText::ById(message), {},
-                    MessageOption::Information | MessageOption::Ok);
+        ShowMessage(MessageText::ById(message), {}, MessageOption::Information | MessageOption::Ok);
     rowCount_ = static_cast<int>((buffer_.size() + HexRowBytes - 1) / HexRowBytes);
     SetContentSize(0, rowCount_);
 }
@@ -118,8 +118,7 @@ HexViewerWindow::HexViewerWindow(const kit::Rect& bounds, std::string_view dosPa
     : kit::Window(bounds, std::string(dosPath), 0, HexViewerFlags) {
     Options |= kit::OptionTileable;
     const kit::Rect interior = ViewerInterior(*this, kit::WindowVScrollBar);
-    Viewer = Insert(
-        std::make_unique<HexViewer>(interior, VScrollBar, dosPath, knownSize, budget));
+    Viewer = Insert(std::make_unique<HexViewer>(interior, VScrollBar, dosPath, knownSize, budget));
 }
 
 std::string_view HexViewerWindow::ColorTable() const {

@@ -65,8 +65,8 @@ private:
 
 class HexViewerWindow : public kit::Window {
 public:
-    HexViewerWindow(const kit::Rect& bounds, std::string_view dosPath,
-                    std::int64_t knownSize = -1, kit::MemoryBudget* budget = nullptr);
+    HexViewerWindow(const kit::Rect& bounds, std::string_view dosPath, std::int64_t knownSize = -1,
+                    kit::MemoryBudget* budget = nullptr);
 
     HexViewer* Viewer = nullptr;
 

@@ -16,13 +16,13 @@ JpegImageView::JpegImageView() {
 }
 
 void JpegImageView::LoadFile(std::string_view name, std::uint8_t option0, std::uint8_t option1) {
-    LoadFileWith(name, [] { return std::unique_ptr<kit::Bitmap>(new JpegImage()); }, option0,
-                 option1);
+    LoadFileWith(
+        name, [] { return std::unique_ptr<kit::Bitmap>(new JpegImage()); }, option0, option1);
 }
 
 void JpegImageView::LoadStream(kit::Stream& stream, std::uint8_t option0, std::uint8_t option1) {
-    LoadStreamWith(stream, [] { return std::unique_ptr<kit::Bitmap>(new JpegImage()); }, option0,
-                   option1);
+    LoadStreamWith(
+        stream, [] { return std::unique_ptr<kit::Bitmap>(new JpegImage()); }, option0, option1);
 }
 
 namespace {
@@ -68,7 +68,8 @@ ImageViewerWindow::ImageViewerWindow(std::string_view dosPath)
         }
     // Ask for an interior of 20000 x 20000: the kit clamps the window to what a window may be.
     const kit::Rect interior = InteriorBounds(0);
-    Relocate(kit::Rect{0, 0, 20000 + Size.X - interior.Width(), 20000 + Size.Y - interior.Height()});
+    Relocate(
+        kit::Rect{0, 0, 20000 + Size.X - interior.Width(), 20000 + Size.Y - interior.Height()});
     if (view) {
         const kit::Rect r = InteriorBounds(0);
         view->MoveTo(r.Left, r.Top);
@@ -134,10 +135,8 @@ void ImageViewerWindow::BoundsChanged(const kit::Rect& bounds) {
     r = InteriorBounds(flags);
     view->SetBounds(r);
     view->BoundsChanged(r);
-    if (h != nullptr)
-        h->SetParams(h->Value, 0, p.X - r.Right, r.Width(), ImageArrowStep);
-    if (v != nullptr)
-        v->SetParams(v->Value, 0, p.Y - r.Bottom, r.Height(), ImageArrowStep);
+    if (h != nullptr) h->SetParams(h->Value, 0, p.X - r.Right, r.Width(), ImageArrowStep);
+    if (v != nullptr) v->SetParams(v->Value, 0, p.Y - r.Bottom, r.Height(), ImageArrowStep);
     view->UnlockDrawing();
 }
 

@@ -42,9 +42,9 @@ struct DecodeState {
     JpegImage* image;
     kit::Stream* stream;
     kit::PaletteBlock* entries;
-    JSAMPARRAY colormap;  // rows made from the picture's own palette (a re-decode), or nil
+    JSAMPARRAY colormap; // rows made from the picture's own palette (a re-decode), or nil
     int colormapEntries;
-    bool libraryError;    // the fatal exit came from the library
+    bool libraryError;      // the fatal exit came from the library
     const char* ownFailure; // the loader's own reason, when it took the fatal path itself
     int failureStatus;
 };
@@ -241,8 +241,7 @@ int DecodeJpeg(JpegImage* image, kit::Stream* stream, kit::PaletteBlock* entries
         // own map.
         if (cinfo.out_color_space == JCS_RGB) {
             if (!MakeColormap(state, *palette))
-                LoaderFailure(state, "Not enough memory for the colour map",
-                              kit::BitmapInvalid);
+                LoaderFailure(state, "Not enough memory for the colour map", kit::BitmapInvalid);
             cinfo.colormap = state->colormap;
             cinfo.actual_number_of_colors = state->colormapEntries;
         } else {
@@ -338,8 +337,8 @@ int JpegImage::FatalError(int status, bool libraryError) {
 std::unique_ptr<kit::Bitmap> OpenJpegStream(kit::Stream& stream, std::uint8_t option0,
                                             std::uint8_t option1, kit::MemoryBudget* budget) {
     return kit::OpenBitmapStream(
-        stream, [budget] { return std::unique_ptr<kit::Bitmap>(new JpegImage(budget)); },
-        option0, option1);
+        stream, [budget] { return std::unique_ptr<kit::Bitmap>(new JpegImage(budget)); }, option0,
+        option1);
 }
 
 std::unique_ptr<kit::Bitmap> OpenJpegFile(std::string_view name, std::uint8_t option0,

@@ -53,8 +53,8 @@ kit::View* OpenImageViewer(std::string_view dosPath) {
     if (window->ImageView != nullptr && !window->Validate(0)) {
         const int status = window->ImageView->ImageStatus();
         window.reset();
-        ShowMessage(MessageText::ById(static_cast<std::uint16_t>(kit::BitmapMessageId(status))),
-                    {}, MessageOption::Error | MessageOption::Ok);
+        ShowMessage(MessageText::ById(static_cast<std::uint16_t>(kit::BitmapMessageId(status))), {},
+                    MessageOption::Error | MessageOption::Ok);
         return nullptr;
     }
     kit::View* view = app->AddWindowToDesktop(std::move(window));

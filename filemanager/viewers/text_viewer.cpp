@@ -15,14 +15,18 @@ namespace norp {
 std::string_view TextLoadErrorText(int code) {
     switch (code) {
     case TextLoadError::TooManyLines:
-        return "\x03Too Many Lines in file.\r\r\x03" "File truncated at line %d";
+        return "\x03Too Many Lines in file.\r\r\x03"
+               "File truncated at line %d";
     case TextLoadError::NulCharacter:
-        return "\x03Null characters encountered in file.\r\x03" "File truncated at first binary "
+        return "\x03Null characters encountered in file.\r\x03"
+               "File truncated at first binary "
                "zero\r\x03(Found in line %d)";
     case TextLoadError::LineTooLong:
-        return "\x03Line length greater than 254 characters\r\r\x03" "File truncated at line %d";
+        return "\x03Line length greater than 254 characters\r\r\x03"
+               "File truncated at line %d";
     case TextLoadError::OutOfMemory:
-        return "\x03Out of memory reading file\r\r\x03" "File truncated at line %d";
+        return "\x03Out of memory reading file\r\r\x03"
+               "File truncated at line %d";
     default:
         return {};
     }
@@ -123,8 +127,8 @@ void TextViewer::Draw(kit::DrawContext& dc) {
     kit::Rect row{0, 0, Size.X, h};
     for (int i = 0; row.Top < Size.Y; ++i) {
         const std::size_t index = static_cast<std::size_t>(Delta.Y + i);
-        const std::string_view text = index < lines_.size() ? std::string_view(lines_[index])
-                                                            : std::string_view();
+        const std::string_view text =
+            index < lines_.size() ? std::string_view(lines_[index]) : std::string_view();
         dc.DrawTextInRect(row, text, static_cast<std::size_t>(Delta.X), color,
                           kit::TextFillBackground);
         row.Top += h;
@@ -149,7 +153,8 @@ TextViewerWindow::TextViewerWindow(const kit::Rect& bounds, std::string_view dos
     : kit::Window(bounds, std::string(dosPath), 0, TextViewerFlags) {
     Options |= kit::OptionTileable;
     const kit::Rect interior = ViewerInterior(*this, kit::WindowVScrollBar | kit::WindowHScrollBar);
-    Viewer = Insert(std::make_unique<TextViewer>(interior, HScrollBar, VScrollBar, dosPath, budget));
+    Viewer =
+        Insert(std::make_unique<TextViewer>(interior, HScrollBar, VScrollBar, dosPath, budget));
 }
 
 std::string TextViewerWindow::Title(int width) const {

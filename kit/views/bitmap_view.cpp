@@ -17,13 +17,13 @@ BitmapView::~BitmapView() {
 }
 
 void BitmapView::LoadFile(std::string_view name, std::uint8_t option0, std::uint8_t option1) {
-    LoadFileWith(name, [] { return std::unique_ptr<Bitmap>(new BmpBitmap()); }, option0,
-                 option1);
+    LoadFileWith(
+        name, [] { return std::unique_ptr<Bitmap>(new BmpBitmap()); }, option0, option1);
 }
 
 void BitmapView::LoadStream(Stream& stream, std::uint8_t option0, std::uint8_t option1) {
-    LoadStreamWith(stream, [] { return std::unique_ptr<Bitmap>(new BmpBitmap()); }, option0,
-                   option1);
+    LoadStreamWith(
+        stream, [] { return std::unique_ptr<Bitmap>(new BmpBitmap()); }, option0, option1);
 }
 
 void BitmapView::LoadFileWith(std::string_view name, const BitmapFactory& make,
@@ -106,13 +106,13 @@ void BitmapView::Draw(DrawContext& dc) {
 }
 
 void PcxView::LoadFile(std::string_view name, std::uint8_t option0, std::uint8_t option1) {
-    LoadFileWith(name, [] { return std::unique_ptr<Bitmap>(new PcxBitmap()); }, option0,
-                 option1);
+    LoadFileWith(
+        name, [] { return std::unique_ptr<Bitmap>(new PcxBitmap()); }, option0, option1);
 }
 
 void PcxView::LoadStream(Stream& stream, std::uint8_t option0, std::uint8_t option1) {
-    LoadStreamWith(stream, [] { return std::unique_ptr<Bitmap>(new PcxBitmap()); }, option0,
-                   option1);
+    LoadStreamWith(
+        stream, [] { return std::unique_ptr<Bitmap>(new PcxBitmap()); }, option0, option1);
 }
 
 } // namespace kit

@@ -32,9 +32,8 @@ void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes) {
 }
 
 Bytes MakeSourcePicture(int width, int height, bool grey) {
-    const std::string header =
-        std::string(grey ? "P5\n" : "P6\n") + std::to_string(width) + " " +
-        std::to_string(height) + "\n255\n";
+    const std::string header = std::string(grey ? "P5\n" : "P6\n") + std::to_string(width) + " " +
+                               std::to_string(height) + "\n255\n";
     Bytes bytes(header.begin(), header.end());
     std::uint32_t noise = 12345;
     for (int y = 0; y < height; ++y)
@@ -129,7 +128,8 @@ Bytes MakeCmykJpeg(int width, int height) {
     while (cinfo.next_scanline < cinfo.image_height) {
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 4; ++c)
-                row[x * 4 + c] = static_cast<JSAMPLE>((x * 16 + c * 60 + cinfo.next_scanline) & 255);
+                row[x * 4 + c] =
+                    static_cast<JSAMPLE>((x * 16 + c * 60 + cinfo.next_scanline) & 255);
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }

@@ -26,8 +26,7 @@ void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes);
 Bytes MakeSourcePicture(int width, int height, bool grey);
 
 // cjpeg with the options on a generated source picture; empty when cjpeg failed.
-Bytes MakeJpeg(const ScratchDir& dir, int width, int height, bool grey,
-               const std::string& options);
+Bytes MakeJpeg(const ScratchDir& dir, int width, int height, bool grey, const std::string& options);
 
 // An 8-bit BMP read back: size, palette (r, g, b) and indices top down.
 struct IndexedPicture {

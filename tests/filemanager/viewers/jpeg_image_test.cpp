@@ -97,8 +97,7 @@ TEST_P(JpegMatchesDjpeg, SameIndicesAndPalette) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, JpegMatchesDjpeg,
     ::testing::Values(Kind{"Baseline", false, ""}, Kind{"Progressive", false, "-progressive"},
-                      Kind{"Grey", true, "-grayscale"},
-                      Kind{"RestartMarkers", false, "-restart 1"},
+                      Kind{"Grey", true, "-grayscale"}, Kind{"RestartMarkers", false, "-restart 1"},
                       Kind{"Arithmetic", false, "-arithmetic"},
                       Kind{"GreyProgressive", true, "-grayscale -progressive"}),
     [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.Name); });

@@ -17,9 +17,9 @@ TEST(ExpandTabs, TabsMoveToTheNextStopAndLongLinesStayWhole) {
     struct Case {
         std::string In, Out;
     } cases[] = {
-        {"\t", std::string(8, ' ')},                                 // column 1: 8 blanks
-        {"ab\tc", "ab" + std::string(6, ' ') + "c"},                 // column 3: 6 blanks
-        {"12345678\tx", "12345678" + std::string(8, ' ') + "x"},     // column 9: 8 blanks
+        {"\t", std::string(8, ' ')},                             // column 1: 8 blanks
+        {"ab\tc", "ab" + std::string(6, ' ') + "c"},             // column 3: 6 blanks
+        {"12345678\tx", "12345678" + std::string(8, ' ') + "x"}, // column 9: 8 blanks
         {"no tabs", "no tabs"},
         // A tab at column 250 goes to column 257; the text after it is kept.
         {std::string(249, 'a') + "\tend", std::string(249, 'a') + std::string(7, ' ') + "end"},
@@ -61,11 +61,13 @@ TEST_F(TextViewerTest, LoadStopsWithItsMessageAndKeepsTheLinesBefore) {
         std::string Message;
     } cases[] = {
         {"NUL in line 5", "1\n2\n3\n4\nfi\0ve\n6\n"s, 4, TextLoadError::NulCharacter,
-         "\x03Null characters encountered in file.\r\x03" "File truncated at first binary "
+         "\x03Null characters encountered in file.\r\x03"
+         "File truncated at first binary "
          "zero\r\x03(Found in line 5)"},
         {"300 characters in line 3", "a\nb\n" + std::string(300, 'x') + "\nd\n", 2,
          TextLoadError::LineTooLong,
-         "\x03Line length greater than 254 characters\r\r\x03" "File truncated at line 2"},
+         "\x03Line length greater than 254 characters\r\r\x03"
+         "File truncated at line 2"},
         // A NUL past the first 255 bytes is not reached: the length stops the load.
         {"NUL in a long line", "a\n" + std::string(256, 'y') + "\0"s + "\n", 1,
          TextLoadError::LineTooLong, "File truncated at line 1"},
@@ -96,7 +98,8 @@ TEST_F(TextViewerTest, LineLimit) {
     auto cut = Open(exact + "one more\n");
     EXPECT_EQ(cut->Lines().size(), std::size_t(MaxTextLines));
     ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_NE(Messages[0].Text.find("Too Many Lines in file.\r\r\x03" "File truncated at line "
+    EXPECT_NE(Messages[0].Text.find("Too Many Lines in file.\r\r\x03"
+                                    "File truncated at line "
                                     "16380"),
               std::string::npos);
 }
@@ -110,7 +113,8 @@ TEST_F(TextViewerTest, ShortMemoryGivesBackFortyLines) {
     EXPECT_EQ(v->Lines().size(), 30u);
     EXPECT_EQ(v->LoadError(), TextLoadError::OutOfMemory);
     ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_NE(Messages[0].Text.find("Out of memory reading file\r\r\x03" "File truncated at line 30"),
+    EXPECT_NE(Messages[0].Text.find("Out of memory reading file\r\r\x03"
+                                    "File truncated at line 30"),
               std::string::npos);
     v.reset();
     EXPECT_EQ(budget.Used(), 0u);

@@ -32,10 +32,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(drives_.Ok()) << drives_.Error();
         savedBox_ = MessageBoxInRectHook;
-        MessageBoxInRectHook = [this](const MessageText& message,
-                                      std::span<const kit::FormatParam> params,
-                                      std::uint16_t options, std::uint16_t,
-                                      const MessageBounds&) -> std::uint16_t {
+        MessageBoxInRectHook =
+            [this](const MessageText& message, std::span<const kit::FormatParam> params,
+                   std::uint16_t options, std::uint16_t, const MessageBounds&) -> std::uint16_t {
             Messages.push_back({message.Id, kit::FormatText(message.Format(), params), options});
             return EndCommand::Ok;
         };

@@ -109,7 +109,8 @@ TEST_F(ViewerWindows, SmallPictureWindowFitsThePictureAndCannotGrow) {
     const kit::Rect onScreen = window->ImageView->ScreenRect();
     const kit::BitmapPalette& palette = *window->ImageView->GetBitmap()->Palette();
     for (const kit::Point p : {kit::Point{0, 0}, kit::Point{9, 0}, kit::Point{0, 17}}) {
-        const kit::ColorEntry c = palette.Entries()[window->ImageView->GetBitmap()->Pixel(p.X, p.Y)];
+        const kit::ColorEntry c =
+            palette.Entries()[window->ImageView->GetBitmap()->Pixel(p.X, p.Y)];
         const std::uint32_t rgb = screen.At(onScreen.Left + p.X, onScreen.Top + p.Y);
         EXPECT_EQ((rgb >> 16) & 255, c.R) << p.X << "," << p.Y;
         EXPECT_EQ((rgb >> 8) & 255, c.G) << p.X << "," << p.Y;
@@ -198,7 +199,8 @@ TEST_F(ViewerWindows, JpegDecodeShowsItsMessagesWindowWhileItRuns) {
     testing::ScratchDir dir;
     const testing::Bytes jpeg = testing::MakeJpeg(dir, 200, 150, false, "-progressive");
     ASSERT_FALSE(jpeg.empty());
-    const testing::Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() * 2 / 3));
+    const testing::Bytes cut(jpeg.begin(),
+                             jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() * 2 / 3));
     Write("cut.jpg", std::string(cut.begin(), cut.end()));
     std::vector<std::string> seen;
     // What the window was while the decode ran (it is gone afterwards).
@@ -247,10 +249,10 @@ TEST_F(ViewerWindows, TextWindowDrawsItsLines) {
                 if (screen.At(x, y) != face) return true;
         return false;
     };
-    EXPECT_TRUE(inked(0, 0, cw));         // "F"
-    EXPECT_FALSE(inked(1, 0, 8 * cw));    // the tab's blanks
+    EXPECT_TRUE(inked(0, 0, cw));          // "F"
+    EXPECT_FALSE(inked(1, 0, 8 * cw));     // the tab's blanks
     EXPECT_TRUE(inked(1, 8 * cw, 9 * cw)); // "T"
-    EXPECT_FALSE(inked(4, 0, r.Width())); // below the text
+    EXPECT_FALSE(inked(4, 0, r.Width()));  // below the text
     Shot("text_viewer");
 }
 
