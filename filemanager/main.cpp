@@ -2,6 +2,7 @@
 // clock), sets the kit's options, runs the application and ends with its exit code: 0 after a
 // normal run, 1 after a start-up failure.
 #include "filemanager/app/application.h"
+#include "filemanager/viewers/open_viewers.h"
 #include "kit/dos/drive.h"
 #include "kit/gfx/screen.h"
 #include "platform/clock/clock.h"
@@ -70,7 +71,9 @@ int Run() {
     {
         // The program's modules would install their seams here (the drive factory among
         // them, after the kit's DOS layer, so that the program's factory wins).
-        norp::FileManagerApp app(pump, norp::ProgramSeams{}, options);
+        norp::ProgramSeams seams;
+        norp::InstallViewerSeams(seams);
+        norp::FileManagerApp app(pump, std::move(seams), options);
         try {
             app.Startup();
             app.Run();

@@ -2,6 +2,7 @@
 #include "filemanager/viewers/open_viewers.h"
 
 #include "filemanager/app/message_box.h"
+#include "filemanager/app/program_seams.h"
 #include "filemanager/viewers/hex_viewer.h"
 #include "filemanager/viewers/image_viewer.h"
 #include "filemanager/viewers/text_viewer.h"
@@ -65,6 +66,12 @@ kit::View* OpenImageViewer(std::string_view dosPath) {
     const kit::Point desk = app->GetDesktop()->Size;
     view->MoveTo((desk.X - view->Size.X) / 2, (desk.Y - view->Size.Y) / 2);
     return view;
+}
+
+void InstallViewerSeams(ProgramSeams& seams) {
+    seams.ViewAsText = [](const std::string& path) { OpenTextViewer(path); };
+    seams.ViewAsHex = [](const std::string& path, std::int64_t size) { OpenHexViewer(path, size); };
+    seams.ViewAsImage = [](const std::string& path) { OpenImageViewer(path); };
 }
 
 } // namespace norp

@@ -13,6 +13,8 @@ class View;
 
 namespace norp {
 
+struct ProgramSeams;
+
 // The text and hex viewers open with room for 71 characters and 15 lines of the fixed font.
 constexpr int ViewerColumns = 71;
 constexpr int ViewerRows = 15;
@@ -21,5 +23,8 @@ kit::View* OpenTextViewer(std::string_view dosPath);
 // knownSize: the size the file list shows (negative: the file's size now).
 kit::View* OpenHexViewer(std::string_view dosPath, std::int64_t knownSize = -1);
 kit::View* OpenImageViewer(std::string_view dosPath);
+
+// Fills the program's viewer seams with the three above.
+void InstallViewerSeams(ProgramSeams& seams);
 
 } // namespace norp

@@ -1,6 +1,7 @@
 // The viewer windows on a headless desktop: the picture window's size, scroll bars, zoom and
 // refit, failed pictures, the "JPEG Errors" window, and what the text and hex windows draw.
 // Screenshots of each window go to the test's output folder (VIEWER_SHOTS names it).
+#include "filemanager/app/program_seams.h"
 #include "filemanager/viewers/hex_viewer.h"
 #include "filemanager/viewers/image_viewer.h"
 #include "filemanager/viewers/jpeg_errors.h"
@@ -162,6 +163,21 @@ TEST_F(ViewerWindows, WheelScrollsThePictureByEightPixelsAndTheTextByLines) {
     ASSERT_NE(text, nullptr);
     Turn(*text->Viewer, {10, 10}, -1);
     EXPECT_EQ(text->Viewer->Delta.Y, text->VScrollBar->WheelStep);
+}
+
+TEST_F(ViewerWindows, SeamsOpenTheViewers) {
+    ProgramSeams seams;
+    InstallViewerSeams(seams);
+    Write("a.txt", "text");
+    WritePicture("a.bmp", 30, 20);
+    const int before = Desk().Count();
+    seams.ViewAsText("C:\\A.TXT");
+    EXPECT_NE(dynamic_cast<TextViewerWindow*>(Desk().First()), nullptr);
+    seams.ViewAsHex("C:\\A.TXT", 4);
+    EXPECT_NE(dynamic_cast<HexViewerWindow*>(Desk().First()), nullptr);
+    seams.ViewAsImage("C:\\A.BMP");
+    EXPECT_NE(dynamic_cast<ImageViewerWindow*>(Desk().First()), nullptr);
+    EXPECT_EQ(Desk().Count(), before + 3);
 }
 
 TEST_F(ViewerWindows, ExtensionChoosesTheReader) {
