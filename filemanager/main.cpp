@@ -7,6 +7,7 @@
 #include "filemanager/app/palette_dialog.h"
 #include "filemanager/app/screen_dump.h"
 #include "filemanager/operations/format_command.h"
+#include "filemanager/viewers/open_viewers.h"
 #include "kit/dos/drive.h"
 #include "kit/gfx/screen.h"
 #include "platform/clock/clock.h"
@@ -81,6 +82,7 @@ int Run() {
         norp::InstallPaletteSeams(seams);
         norp::InstallScreenDumpSeams(seams);
         norp::InstallFormatSeams(seams);
+        norp::InstallViewerSeams(seams);
         norp::FileManagerApp app(pump, std::move(seams), options);
         try {
             app.Startup();

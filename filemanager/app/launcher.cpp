@@ -330,51 +330,28 @@ void EditCustomViewer() {
     }
 }
 
-ViewerSeams& TheViewerSeams() {
-    static ViewerSeams seams;
-    return seams;
-}
-
-kit::Rect HexViewerBounds() {
-    kit::Application* app = kit::TheApplication();
-    if (app == nullptr) return {};
-    const int border = kit::FrameBorderWidths[kit::DefaultFrameStyle];
-    return kit::Rect::FromSize(0, 0, 73 * app->Gfx.CharCellWidth() + 2 * border + 4,
-                               15 * app->Gfx.CharCellHeight() + 2 * border +
-                                   kit::TitleBarHeight + 2);
-}
-
-kit::Rect TextViewerBounds() {
-    kit::Application* app = kit::TheApplication();
-    if (app == nullptr) return {};
-    const int border = kit::FrameBorderWidths[kit::DefaultFrameStyle];
-    return kit::Rect::FromSize(0, 0, 71 * app->Gfx.FixedCharWidth() + 2 * border,
-                               15 * app->Gfx.FixedCharHeight() + 2 * border + kit::TitleBarHeight);
-}
-
 namespace {
 
-void AddCentred(std::unique_ptr<kit::View> view) {
-    kit::Application* app = kit::TheApplication();
-    if (!view || app == nullptr) return;
-    view->Options |= kit::OptionCentred;
-    app->AddWindowToDesktop(std::move(view));
+const ProgramSeams* Seams() {
+    auto* app = dynamic_cast<FileManagerApp*>(kit::TheApplication());
+    return app != nullptr ? &app->Seams() : nullptr;
 }
 
 } // namespace
 
 void OpenHexViewer(const LaunchFile& file) {
-    if (TheViewerSeams().MakeHexViewer)
-        AddCentred(TheViewerSeams().MakeHexViewer(file, HexViewerBounds()));
+    if (const ProgramSeams* seams = Seams(); seams != nullptr && seams->ViewAsHex)
+        seams->ViewAsHex(file.Path(), -1);
 }
 
 void OpenTextViewer(const LaunchFile& file) {
-    if (TheViewerSeams().MakeTextViewer)
-        AddCentred(TheViewerSeams().MakeTextViewer(file, TextViewerBounds()));
+    if (const ProgramSeams* seams = Seams(); seams != nullptr && seams->ViewAsText)
+        seams->ViewAsText(file.Path());
 }
 
 void OpenImageViewer(const LaunchFile& file) {
-    if (TheViewerSeams().MakeImageViewer) AddCentred(TheViewerSeams().MakeImageViewer(file));
+    if (const ProgramSeams* seams = Seams(); seams != nullptr && seams->ViewAsImage)
+        seams->ViewAsImage(file.Path());
 }
 
 void InstallLauncherSeams(ProgramSeams& seams) {

@@ -96,25 +96,11 @@ void RunCustomViewer(const LaunchFile& file);
 // Lets the user set the custom editor (command 134).
 void EditCustomViewer();
 
-// The viewer windows, made by the viewers' module: a hex or text window over the bounds the
-// launcher gives, a picture window that sizes itself (nil when the picture cannot be shown).
-struct ViewerSeams {
-    std::function<std::unique_ptr<kit::View>(const LaunchFile& file, const kit::Rect& bounds)>
-        MakeHexViewer;
-    std::function<std::unique_ptr<kit::View>(const LaunchFile& file, const kit::Rect& bounds)>
-        MakeTextViewer;
-    std::function<std::unique_ptr<kit::View>(const LaunchFile& file)> MakeImageViewer;
-};
-ViewerSeams& TheViewerSeams();
-
-// Open a viewer window on the file, centred on the desktop; nothing when its maker is empty.
+// Open a viewer window on the file through the viewers' module (the program's seams);
+// nothing when the program has no viewers.
 void OpenHexViewer(const LaunchFile& file);
 void OpenTextViewer(const LaunchFile& file);
 void OpenImageViewer(const LaunchFile& file);
-
-// The sizes of the hex and text windows for the application's fonts.
-kit::Rect HexViewerBounds();
-kit::Rect TextViewerBounds();
 
 // Fills the program's seams of this module: the custom editor's command (134) and the
 // association list's life and its part of the configuration file.

@@ -8,6 +8,7 @@
 #include "kit/dos/drive.h"
 #include "kit/gfx/geometry.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,6 +53,11 @@ struct ProgramSeams {
     // with (the Run dialog's directory and pre-filled command line).
     std::function<void(void* item, std::string& parentDirectory, std::string& name)>
         FocusedItemPath;
+    // The viewers (commands 108, 107, 109): a window on the file at the DOS path; the hex
+    // viewer also takes the size the file list shows (negative: the file's size now).
+    std::function<void(const std::string& path)> ViewAsText;
+    std::function<void(const std::string& path, std::int64_t size)> ViewAsHex;
+    std::function<void(const std::string& path)> ViewAsImage;
     // Tells every tree window and file list that directories changed (nil path: all).
     std::function<void(const std::string* path)> BroadcastDirChanged;
 };

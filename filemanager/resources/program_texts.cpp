@@ -284,6 +284,11 @@ constexpr kit::KitText GlobalCommandTexts[] = {
     {11313, "Pentium II clase or higher"},
     {11314, "Pentium III clase or higher"},
     {11460, "\x03Sorry, this feature is not yet supported!"},
+    // The hex viewer's notices.
+    {11450, "\x03" "File larger than 64K.  Display will be truncated."},
+    {11451, "\x03" "File too large for available memory.  Display will be truncated."},
+    {11452, "\x03" "Not enough memory for safety pool!"},
+    {11453, "\x03" "Unable to open this file!"},
     {11480, "\x03Unable to change to the directory '%s'. The command was not run."},
     // The palette dialog.
     {11220, "Select a Colour Scheme"},

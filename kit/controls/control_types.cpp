@@ -25,7 +25,6 @@ bool RegisterControlTypes(TypeRegistry& registry) {
     ok = registry.RegisterType<RadioButtons>(TypeId::RadioButtons) && ok;
     ok = registry.RegisterType<ListViewer>(TypeId::ListViewer) && ok;
     ok = registry.RegisterType<ListBox>(TypeId::ListBox) && ok;
-    ok = registry.RegisterType<ScrollBar>(TypeId::ScrollBar) && ok;
     ok = registry.RegisterType<Scroller>(TypeId::Scroller) && ok;
     ok = registry.RegisterType<BoxFrame>(TypeId::BoxFrame) && ok;
     ok = registry.RegisterType<PictureValidator>(TypeId::PictureValidator) && ok;

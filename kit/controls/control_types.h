@@ -20,7 +20,6 @@ constexpr std::uint16_t BitmapButton = 35;
 constexpr std::uint16_t InputLine = 36;
 constexpr std::uint16_t RadioButtons = 37;
 constexpr std::uint16_t ListViewer = 38;
-constexpr std::uint16_t ScrollBar = 39;
 constexpr std::uint16_t BoxFrame = 42;
 // 40 and 41 are the menus'.
 constexpr std::uint16_t Scroller = 43;

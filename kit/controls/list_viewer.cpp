@@ -268,6 +268,20 @@ void ListViewer::HandleBroadcast(Event& event) {
     if (bar->Value != FocusIndex && Range > 0) MoveFocusTo(bar->Value);
 }
 
+void ListViewer::HandleWheel(Event& event) {
+    ConsumeEvent(event);
+    const int step = VScrollBar != nullptr ? VScrollBar->WheelStep : 3;
+    const int unit = Columns > 1 ? RowsPerColumn() : 1;
+    const std::int64_t page = PageSize();
+    const std::int64_t last = std::max<std::int64_t>(((Range - page + unit - 1) / unit) * unit,
+                                                     0); // the top that shows the end
+    const std::int64_t top = std::clamp<std::int64_t>(
+        TopItem - static_cast<std::int64_t>(event.Wheel) * (Columns > 1 ? unit : step), 0, last);
+    if (top == TopItem) return;
+    TopItem = static_cast<std::int32_t>(top);
+    DrawView();
+}
+
 void ListViewer::StateChanged(std::uint16_t bit, bool on) {
     View::StateChanged(bit, on);
     if (bit & StateFocused) {

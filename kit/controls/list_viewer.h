@@ -89,6 +89,9 @@ public:
     void HandleKey(Event& event) override;
     void HandleMouseDown(Event& event) override;
     void HandleBroadcast(Event& event) override;
+    // Scrolls the rows (whole columns in a multi-column list) by the vertical bar's wheel
+    // step per notch (3 without a bar); the focus stays where it is.
+    void HandleWheel(Event& event) override;
     void StateChanged(std::uint16_t bit, bool on) override;
 
     // The view's form, the sibling links to the bars, then i32 range, focus and top item,

@@ -1,58 +1,17 @@
-// The scroll bar (a value in a range with page and arrow steps, broadcasting 270 to its owner
-// when the value changes) and the scroller (a view whose content is larger than itself,
-// scrolled by its two bars).
+// The scroller: a view whose content is larger than itself, scrolled by two scroll bars
+// (usually its window's standard bars, Window::HScrollBar and Window::VScrollBar), which it
+// follows through their 270 broadcasts and which it sets from its content size.
 #pragma once
 
-#include "kit/views/view.h"
+#include "kit/views/scroll_bar.h"
 
 namespace kit {
-
-// Broadcast by a scroll bar whose value changed (info: the bar).
-constexpr std::uint16_t CmdScrollBarChanged = 270;
-
-// Entries of window colour set 1 (77 entries, the last 4Dh), shared by windows and dialogs.
-namespace ControlColor {
-constexpr char ScrollPage = 0x39;
-constexpr char ScrollParts = 0x3A;
-} // namespace ControlColor
-
-class ScrollBar : public View {
-public:
-    ScrollBar();
-    explicit ScrollBar(const Rect& bounds);
-
-    int Value = 0;
-    int Min = 0;
-    int Max = 0;
-    int PageStep = 1;
-    int ArrowStep = 1;
-    int WheelStep = 3;
-
-    bool Vertical() const { return Size.Y >= Size.X; }
-    // The range (max raised to min), the steps (page at least 1) and the value, clamped;
-    // 270 when the value changed.
-    void SetParams(int value, int min, int max, int pageStep, int arrowStep);
-    void SetRange(int min, int max);
-    void SetValue(int value);
-    void ChangeSteps(int pageStep, int arrowStep);
-
-    void Draw(DrawContext& dc) override;
-    std::string_view ColorTable() const override;
-    void HandleMouseDown(Event& event) override;
-
-    // The view's form, then i32 value, min, max, page step, arrow step.
-    void Load(Stream& stream) override;
-    void Store(Stream& stream) const override;
-
-private:
-    int ArrowLength() const;
-    // The thumb's start and length along the bar, in pixels from its start.
-    void ThumbSpan(int& start, int& length) const;
-};
 
 class Scroller : public View {
 public:
     Scroller() = default;
+    // Either bar may be nil. The bars must be siblings or owners' children that broadcast
+    // 270 to a group the scroller is in (a window's standard bars are).
     Scroller(const Rect& bounds, ScrollBar* hBar, ScrollBar* vBar);
 
     ScrollBar* HScrollBar = nullptr;
@@ -65,6 +24,9 @@ public:
     void ScrollTo(int x, int y);
 
     void HandleBroadcast(Event& event) override;
+    // Scrolls by its vertical bar's wheel step per notch (the horizontal one with Shift held
+    // or without a vertical bar); 3 units per notch without bars.
+    void HandleWheel(Event& event) override;
     void StateChanged(std::uint16_t bit, bool on) override;
     void BoundsChanged(const Rect& bounds) override;
 

@@ -59,10 +59,12 @@ int MenuView::ItemForLetter(char c) const {
 }
 
 void MenuView::SelectItem(int index) {
-    if (index == Selected) return;
-    if (Selected >= 0) DrawViewRect(ItemRect(Selected));
-    Selected = index;
-    if (Selected >= 0) DrawViewRect(ItemRect(Selected));
+    if (index != Selected) {
+        if (Selected >= 0) DrawViewRect(ItemRect(Selected));
+        Selected = index;
+        if (Selected >= 0) DrawViewRect(ItemRect(Selected));
+    }
+    // The hint follows even when the item stays (a title again after its box closed).
     if (Application* app = App()) {
         std::uint16_t context = 0;
         if (Selected >= 0) context = Items.Items[static_cast<std::size_t>(Selected)].HelpCtx;

@@ -237,6 +237,7 @@ bool Application::PollInput(Event& event) {
         event.Where = {p->x, p->y};
         event.Buttons = p->buttons; // held after the event: a press includes its button
         event.Double = p->doubleClick;
+        event.Wheel = p->wheel;
         event.Shift = pump_->Keys().ShiftFlags();
         return true;
     }

@@ -17,13 +17,17 @@ constexpr std::uint16_t EvMouseDown = 0x0001;
 constexpr std::uint16_t EvMouseUp = 0x0002;
 constexpr std::uint16_t EvMouseMove = 0x0004;
 constexpr std::uint16_t EvMouseAuto = 0x0008; // auto-repeat while a button is held
+// The mouse wheel (Event::Wheel notches): to the view under the pointer, like a mouse down,
+// and to the views that take mouse downs.
+constexpr std::uint16_t EvMouseWheel = 0x0010;
 constexpr std::uint16_t EvKeyDown = 0x0080;
 constexpr std::uint16_t EvCommand = 0x0100;
 constexpr std::uint16_t EvBroadcast = 0x0200;
 constexpr std::uint16_t EvMessage = 0x0400;
 constexpr std::uint16_t EvIdle = 0x0800;
 
-constexpr std::uint16_t EvMouse = EvMouseDown | EvMouseUp | EvMouseMove | EvMouseAuto;
+constexpr std::uint16_t EvMouse =
+    EvMouseDown | EvMouseUp | EvMouseMove | EvMouseAuto | EvMouseWheel;
 // Kinds that go to the view under the mouse, and kinds that go down the focus chain.
 constexpr std::uint16_t EvPositional = EvMouse;
 constexpr std::uint16_t EvFocused = EvKeyDown | EvCommand;
@@ -46,6 +50,7 @@ struct Event {
     Point Where;               // mouse: global (screen) position
     std::uint16_t Buttons = 0; // mouse: buttons held after the event
     bool Double = false;       // mouse down: the second click of a double click
+    int Wheel = 0;             // wheel: notches turned, positive away from the user
     // Mouse down: the click has just brought its window to the front, so it reaches only
     // controls that ask for the first click.
     bool Activating = false;

@@ -68,6 +68,8 @@ void Group::InsertRaw(View* view, View* before, bool front, bool owned) {
     if (view->Options & OptionCenterX) view->Origin.X = (Size.X - view->Size.X) / 2;
     if (view->Options & OptionCenterY) view->Origin.Y = (Size.Y - view->Size.Y) / 2;
     if (view->Visible() && Exposed()) view->SetState(StateExposed, true);
+    // A new view shows at once, whether or not a state change of its own redraws it.
+    view->DrawView();
     if (GetState(StateActive)) view->SetState(StateActive, true);
     if (view->Visible() && (view->Options & OptionSelectable) && Current == nullptr)
         SetCurrent(view);
@@ -212,7 +214,9 @@ View* Group::ChildAt(Point global) const {
 
 void Group::RouteMouse(Event& event) {
     View* target = ChildAt(event.Where);
-    if (target == nullptr || target->Disabled() || !(target->EventMask & event.What)) return;
+    // The wheel goes where a click would.
+    const std::uint16_t kind = event.What == EvMouseWheel ? EvMouseDown : event.What;
+    if (target == nullptr || target->Disabled() || !(target->EventMask & kind)) return;
     target->HandleEvent(event);
 }
 
@@ -271,6 +275,11 @@ void Group::HandleEvent(Event& event) {
     case EvMouseMove:
     case EvMouseAuto:
         if (!Disabled()) RouteMouse(event);
+        break;
+    case EvMouseWheel:
+        if (Disabled()) return;
+        RouteMouse(event);
+        if (event.What != EvNothing) HandleWheel(event);
         break;
     case EvKeyDown:
         if (Disabled()) return;

@@ -179,6 +179,9 @@ void View::HandleEvent(Event& event) {
     case EvMouseDown:
         if (!Disabled()) HandleMouseDown(event);
         break;
+    case EvMouseWheel:
+        if (!Disabled()) HandleWheel(event);
+        break;
     case EvKeyDown:
         if (!Disabled()) HandleKey(event);
         break;
@@ -204,6 +207,7 @@ void View::HandleMouseDown(Event& event) {
     SelectOnMouseDown(event);
 }
 void View::HandleCommand(Event&) {}
+void View::HandleWheel(Event&) {}
 void View::HandleMessage(Event&) {}
 void View::HandleBroadcast(Event&) {}
 void View::Update() {}

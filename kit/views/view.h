@@ -134,6 +134,9 @@ public:
     virtual void HandleCommand(Event& event);   // hook 18
     virtual void HandleMessage(Event& event);   // hook 19
     virtual void HandleBroadcast(Event& event);
+    // The mouse wheel (event.Wheel notches, positive away from the user); consume it to take
+    // it. Unconsumed, it goes on to the owner.
+    virtual void HandleWheel(Event& event);
     // The idle event (2048), for views whose mask asks for it.
     virtual void Update();
     // Work that runs in time-budgeted slices on every idle pass (a directory scan): does one

@@ -14,6 +14,7 @@ namespace TypeId {
 constexpr std::uint16_t View = 1;
 constexpr std::uint16_t Group = 2;
 constexpr std::uint16_t Frame = 6;
+constexpr std::uint16_t ScrollBar = 39;
 constexpr std::uint16_t Desktop = 20;
 constexpr std::uint16_t Background = 21;
 } // namespace TypeId

@@ -5,6 +5,7 @@
 #include "kit/gfx/draw_context.h"
 #include "kit/views/application.h"
 #include "kit/views/draw_helpers.h"
+#include "kit/views/scroll_bar.h"
 
 #include <algorithm>
 
@@ -133,11 +134,33 @@ Window::Window() {
     Options |= OptionSelectable | OptionTopSelect;
 }
 
-Window::Window(const Rect& bounds, std::string title, std::int16_t number)
-    : Group(bounds), Number(number), title_(std::move(title)) {
+Window::Window(const Rect& bounds, std::string title, std::int16_t number, std::uint16_t flags)
+    : Group(bounds), Flags(flags), Number(number), title_(std::move(title)) {
     Options |= OptionSelectable | OptionTopSelect;
     ZoomRect = bounds;
     WindowFrame = Insert(std::make_unique<Frame>(Extent()));
+    MakeStandardScrollBars();
+}
+
+void Window::MakeStandardScrollBars() {
+    const int b = FrameBorderWidths[DefaultFrameStyle];
+    const bool both = (Flags & WindowVScrollBar) && (Flags & WindowHScrollBar);
+    const std::uint16_t options = (Flags & WindowProportional) ? ScrollBarProportional : 0;
+    const int corner = both ? ScrollBarSize : 0;
+    if (Flags & WindowVScrollBar) {
+        auto bar = std::make_unique<ScrollBar>(
+            Rect{Size.X - b - ScrollBarSize, b + TitleBarHeight, Size.X - b, Size.Y - b - corner});
+        bar->GrowMode = GrowLeft | GrowRight | GrowBottom;
+        bar->BarOptions = options;
+        VScrollBar = Insert(std::move(bar));
+    }
+    if (Flags & WindowHScrollBar) {
+        auto bar = std::make_unique<ScrollBar>(
+            Rect{b, Size.Y - b - ScrollBarSize, Size.X - b - corner, Size.Y - b});
+        bar->GrowMode = GrowTop | GrowRight | GrowBottom;
+        bar->BarOptions = options;
+        HScrollBar = Insert(std::move(bar));
+    }
 }
 
 void Window::SetTitle(std::string title) {
@@ -354,6 +377,13 @@ void Window::HandleKey(Event& event) {
     }
 }
 
+void Window::HandleWheel(Event& event) {
+    ScrollBar* bar = (event.Shift & 0x03) != 0 || VScrollBar == nullptr ? HScrollBar : VScrollBar;
+    if (bar == nullptr || !bar->Visible() || bar->Disabled()) return;
+    ConsumeEvent(event);
+    bar->ScrollByWheel(event.Wheel);
+}
+
 void Window::StateChanged(std::uint16_t bit, bool on) {
     Group::StateChanged(bit, on);
     if (bit & StateFocused) SetState(StateActive, on);
@@ -370,6 +400,8 @@ void Window::Load(Stream& stream) {
               b = stream.ReadI16();
     ZoomRect = {l, t, r, b};
     WindowFrame = ReadChildLink<Frame>(stream);
+    HScrollBar = ReadChildLink<ScrollBar>(stream);
+    VScrollBar = ReadChildLink<ScrollBar>(stream);
 }
 
 void Window::Store(Stream& stream) const {
@@ -383,6 +415,8 @@ void Window::Store(Stream& stream) const {
     stream.WriteI16(static_cast<std::int16_t>(ZoomRect.Right));
     stream.WriteI16(static_cast<std::int16_t>(ZoomRect.Bottom));
     WriteChildLink(stream, WindowFrame);
+    WriteChildLink(stream, HScrollBar);
+    WriteChildLink(stream, VScrollBar);
 }
 
 } // namespace kit

@@ -26,10 +26,11 @@ constexpr std::uint16_t WindowVScrollBar = 0x0010;
 constexpr std::uint16_t WindowHScrollBar = 0x0020;
 constexpr std::uint16_t WindowStyle40 = 0x0040;
 constexpr std::uint16_t WindowStyle80 = 0x0080;
-constexpr std::uint16_t WindowProportional = 0x0100; // proportional scroll-bar thumb
+constexpr std::uint16_t WindowProportional = 0x0100; // proportional thumb on the standard bars
 constexpr std::uint16_t WindowStandard = WindowMove | WindowGrow | WindowClose | WindowZoom;
 
 class Window;
+class ScrollBar;
 
 // What a drag changes: the position, or the size.
 enum class DragMode { Move, Grow };
@@ -53,14 +54,23 @@ public:
 class Window : public Group {
 public:
     Window();
-    // A window with a frame; number 0 means no number.
-    Window(const Rect& bounds, std::string title, std::int16_t number = 0);
+    // A window with a frame; number 0 means no number. The flags' 10h and 20h make the
+    // standard vertical and horizontal scroll bars (VScrollBar, HScrollBar) along the right
+    // and bottom edges inside the border, in front of the frame; 100h gives them a
+    // proportional thumb. A view that scrolls by them is placed in InteriorBounds(flags &
+    // 30h) and handed the two members, e.g. a Scroller(interior, HScrollBar, VScrollBar):
+    // a bar broadcasts 270 to the window, which passes it to its children. The bars keep to
+    // their edges when the window is resized; a window may hide and show them.
+    Window(const Rect& bounds, std::string title, std::int16_t number = 0,
+           std::uint16_t flags = WindowStandard);
 
     std::uint16_t Flags = WindowStandard;
     std::int16_t Number = 0;
     std::uint16_t Palette = 1; // the window colour set
     Rect ZoomRect;             // the bounds a zoom goes back to
     Frame* WindowFrame = nullptr;
+    ScrollBar* HScrollBar = nullptr; // the standard bars (flags 20h and 10h), else nil
+    ScrollBar* VScrollBar = nullptr;
     Point MinimumSize{120, 64};
 
     const std::string& GetTitle() const { return title_; }
@@ -88,14 +98,19 @@ public:
     void Draw(DrawContext& dc) override;
     void HandleCommand(Event& event) override;
     void HandleKey(Event& event) override;
+    // A wheel turn no view under the pointer took moves the vertical standard bar (the
+    // horizontal one with Shift held, or when there is no vertical one), if shown.
+    void HandleWheel(Event& event) override;
     void StateChanged(std::uint16_t bit, bool on) override;
 
     // The group's form, then u16 flags, title, i16 number, u16 palette, the zoom rectangle
-    // (4 x i16) and the link to the frame among the children.
+    // (4 x i16) and the links to the frame, the horizontal and the vertical standard bar
+    // among the children.
     void Load(Stream& stream) override;
     void Store(Stream& stream) const override;
 
 private:
+    void MakeStandardScrollBars();
     std::string title_;
 };
 

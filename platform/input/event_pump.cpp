@@ -47,6 +47,7 @@ bool EventPump::Deliver(const HostEvent& event) {
         return false;
     case HostEvent::Kind::Move:
     case HostEvent::Kind::Button:
+    case HostEvent::Kind::Wheel:
         return mouse_.Deliver(event);
     case HostEvent::Kind::Close:
         if (options_.closeKey)
@@ -175,6 +176,10 @@ void EventPump::RunScriptStep(const ScriptStep& step) {
     case ScriptStep::Kind::Button:
         keyboard_.SetShiftFlags(0);
         Deliver(HostEvent::ButtonChange(step.button, step.down));
+        break;
+    case ScriptStep::Kind::Wheel:
+        keyboard_.SetShiftFlags(0);
+        Deliver(HostEvent::WheelTurn(step.wheel));
         break;
     case ScriptStep::Kind::Shot:
         if (const int error = presenter_.WriteBmp(step.file)) {

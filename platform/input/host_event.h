@@ -9,7 +9,7 @@ namespace platform {
 enum class MouseButton : uint8_t { Left = 0, Right = 1, Middle = 2 };
 
 struct HostEvent {
-    enum class Kind : uint8_t { Key, Shift, Move, Button, Close };
+    enum class Kind : uint8_t { Key, Shift, Move, Button, Close, Wheel };
     Kind kind = Kind::Key;
     uint16_t key = 0;         // Key: the BIOS code
     uint8_t shift = 0;        // Key, Shift: the shift byte from now on
@@ -17,6 +17,7 @@ struct HostEvent {
     int x = 0, y = 0;         // Move (and Button when hasPosition): picture pixels
     MouseButton button = MouseButton::Left;
     bool down = false; // Button
+    int wheel = 0;     // Wheel: notches, positive away from the user
 
     static HostEvent KeyPress(uint16_t code, uint8_t shift = 0) {
         HostEvent e;
@@ -43,6 +44,12 @@ struct HostEvent {
         e.kind = Kind::Button;
         e.button = b;
         e.down = down;
+        return e;
+    }
+    static HostEvent WheelTurn(int notches) {
+        HostEvent e;
+        e.kind = Kind::Wheel;
+        e.wheel = notches;
         return e;
     }
     static HostEvent CloseWindow() {

@@ -137,6 +137,15 @@ void MouseDriver::QueuePointer(PointerEvent event) {
 }
 
 bool MouseDriver::Deliver(const HostEvent& event) {
+    if (present_ && event.kind == HostEvent::Kind::Wheel) {
+        // Only for the kit's queue: the INT 33h driver has no wheel.
+        if (event.wheel == 0) return false;
+        PointerEvent e{PointerEvent::Wheel,        state_.buttons, 0, state_.x, state_.y, false,
+                       pump_.Time().Milliseconds()};
+        e.wheel = static_cast<int16_t>(std::clamp(event.wheel, -32767, 32767));
+        QueuePointer(e);
+        return true;
+    }
     if (!present_ || (event.kind != HostEvent::Kind::Move && event.kind != HostEvent::Kind::Button))
         return false;
     uint16_t condition = 0;

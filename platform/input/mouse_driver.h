@@ -46,15 +46,16 @@ struct MouseSensitivity {
     bool operator==(const MouseSensitivity&) const = default;
 };
 
-// One pointer event for the kit. Kinds: 1 down, 2 up, 4 move, 8 auto-repeat.
+// One pointer event for the kit. Kinds: 1 down, 2 up, 4 move, 8 auto-repeat, 16 wheel.
 struct PointerEvent {
-    enum Kind : uint8_t { Down = 1, Up = 2, Move = 4, Repeat = 8 };
+    enum Kind : uint8_t { Down = 1, Up = 2, Move = 4, Repeat = 8, Wheel = 16 };
     uint8_t kind = Move;
     uint16_t buttons = 0; // after the event: 1 left, 2 right, 4 middle
     uint16_t changed = 0; // Down/Up: the button that changed
     int16_t x = 0, y = 0;
     bool doubleClick = false; // Down: second press of the same button, soon and close by
     uint64_t timeMs = 0;      // clock milliseconds when it happened
+    int16_t wheel = 0;        // Wheel: notches, positive away from the user
     bool operator==(const PointerEvent&) const = default;
 };
 

@@ -180,6 +180,14 @@ void LineParser::Parse(std::string_view text) {
         if (args > 1) return ArgumentCount(std::string(command) + " [left|right|middle]");
         if (args == 1 && !Button(w[1], button)) return;
         AddButton(button, command == "down");
+    } else if (command == "wheel") {
+        int notches = 0;
+        if (args != 1) return ArgumentCount("wheel NOTCHES");
+        if (!Number(w[1], -100, 100, "notches", notches)) return;
+        ScriptStep s;
+        s.kind = ScriptStep::Kind::Wheel;
+        s.wheel = notches;
+        Add(s);
     } else if (command == "click" || command == "dblclick") {
         if (args != 2 && args != 3)
             return ArgumentCount(std::string(command) + " X Y [left|right|middle]");

@@ -14,7 +14,7 @@
 namespace platform {
 
 struct ScriptStep {
-    enum class Kind : uint8_t { Wait, Key, Move, Button, Shot };
+    enum class Kind : uint8_t { Wait, Key, Move, Button, Shot, Wheel };
     Kind kind = Kind::Wait;
     uint32_t ms = 0;                        // Wait
     uint16_t key = 0;                       // Key: BIOS code
@@ -22,6 +22,7 @@ struct ScriptStep {
     int x = 0, y = 0;                       // Move: picture pixels
     MouseButton button = MouseButton::Left; // Button
     bool down = false;                      // Button
+    int wheel = 0;                          // Wheel: notches, + away from the user
     std::string file;                       // Shot
     int line = 0;                           // where it came from, for messages
     bool operator==(const ScriptStep&) const = default;

@@ -164,6 +164,12 @@ private:
         case SDL_MOUSEMOTION:
             if (!userInput_) return false;
             return pump_.Deliver(HostEvent::MoveTo(e.motion.x, e.motion.y));
+        case SDL_MOUSEWHEEL: {
+            if (!userInput_) return false;
+            const int notches =
+                e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            return notches != 0 && pump_.Deliver(HostEvent::WheelTurn(notches));
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             MouseButton button;

@@ -8,6 +8,7 @@
 #include "kit/menus/menu_view.h"
 #include "kit/menus/status_bar.h"
 #include "platform/input/keys.h"
+#include "platform/input/program_end.h"
 
 #include <gtest/gtest.h>
 
@@ -144,9 +145,10 @@ TEST(MenuBarTest, HotKeysAltTitlesAndChoices) {
     EXPECT_FALSE(app.CommandEnabled(Cmd::Close)); // stored disabled
     EXPECT_EQ(app.Run(), Cmd::Exit);
     EXPECT_EQ(app.Commands, (std::vector<std::uint16_t>{106, Cmd::Cascade}));
-    // While a menu ran, the status line's context was the highlighted item's.
+    // While a menu ran, the status line's context was the highlighted item's; after Esc
+    // closed the Edit box its title stayed highlighted, and so did the title's context.
     EXPECT_EQ(app.Contexts,
-              (std::vector<std::uint16_t>{0, 65312, 65313, 0, 10002, 65312, 0, 10002}));
+              (std::vector<std::uint16_t>{0, 65312, 65313, 0, 10002, 65312, 10047, 0, 10002}));
     EXPECT_EQ(bar->Selected, -1);
     EXPECT_EQ(app.CurrentHelpContext(), 0);
 }
@@ -252,3 +254,67 @@ TEST(PopupMenuTest, ReturnsTheChosenCommandOrZero) {
 }
 
 } // namespace
+
+// Each way of opening a menu leaves the open boxes on the screen as a full redraw draws them,
+// with every entry's text in its row, not only the frame and the highlighted entry.
+TEST(MenuBoxTest, EveryEntryShowsAsSoonAsTheBoxOpens) {
+    const char* scripts[] = {
+        "key Alt+F\nwait 100\n",
+        "key Alt+E\nwait 100\n",
+        "key F10\nwait 100\nkey Down\nwait 100\n",
+        "key Alt+F\nwait 100\nkey Down\nkey Right\nwait 100\n", // the View submenu
+        "move 20 8\ndown\nup\nwait 100\n",                       // a click on the File title
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        platform::Clock clock{platform::TimeSource::Virtual};
+        platform::HeadlessPresenter presenter;
+        platform::InputOptions options;
+        options.script = platform::ParseScript(script, "menu").script;
+        platform::EventPump pump(clock, presenter, options);
+        MenuApp app(pump);
+        app.Init();
+        try {
+            app.Run();
+        } catch (const platform::ProgramEnded&) {
+        }
+        const platform::Surface& screen = app.Gfx.TheScreen().Surface();
+        std::vector<MenuBox*> boxes;
+        for (View* v : app.Children())
+            if (auto* box = dynamic_cast<MenuBox*>(v)) boxes.push_back(box);
+        ASSERT_FALSE(boxes.empty());
+        std::vector<std::vector<std::uint8_t>> shown;
+        for (MenuBox* box : boxes) {
+            const Rect r = box->ScreenRect();
+            std::vector<std::uint8_t> pixels;
+            for (int y = r.Top; y < r.Bottom; ++y)
+                for (int x = r.Left; x < r.Right; ++x)
+                    pixels.push_back(screen.GetPixel(x, y));
+            shown.push_back(std::move(pixels));
+            // Every entry's row holds text pixels (normal, disabled or highlighted text).
+            for (int i = 0; i < static_cast<int>(box->Items.Items.size()); ++i) {
+                if (box->Items.Items[static_cast<std::size_t>(i)].Separator) continue;
+                const Rect row = box->ItemRect(i).Moved(r.Left, r.Top);
+                int text = 0;
+                for (int y = row.Top; y < row.Bottom; ++y)
+                    for (int x = row.Left; x < row.Left + 60; ++x) {
+                        const std::uint8_t p = screen.GetPixel(x, y);
+                        text += p == Foreground(box->GetColor(1)) ||
+                                p == Foreground(box->GetColor(2)) ||
+                                p == Foreground(box->GetColor(3));
+                    }
+                EXPECT_GT(text, 10) << "entry " << i;
+            }
+        }
+        app.Invalidate(app.Extent());
+        app.FlushDrawing();
+        for (std::size_t b = 0; b < boxes.size(); ++b) {
+            const Rect r = boxes[b]->ScreenRect();
+            std::size_t k = 0, differ = 0;
+            for (int y = r.Top; y < r.Bottom; ++y)
+                for (int x = r.Left; x < r.Right; ++x)
+                    differ += screen.GetPixel(x, y) != shown[b][k++];
+            EXPECT_EQ(differ, 0u) << "box " << b;
+        }
+    }
+}

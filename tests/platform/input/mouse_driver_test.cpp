@@ -234,3 +234,23 @@ TEST_F(MouseFixture, MovesInARowCollapseInThePointerQueue) {
     EXPECT_EQ(a->x, 99);
     EXPECT_EQ(b->kind, PointerEvent::Down);
 }
+
+TEST_F(MouseFixture, WheelTurnsQueueWheelEventsAtThePointerWithoutTheHandler) {
+    mouse.Reset();
+    Record(0xFFFF);
+    mouse.InjectMove(30, 40);
+    pump.Inject(HostEvent::WheelTurn(-2));
+    pump.Inject(HostEvent::WheelTurn(0)); // nothing turned: no event
+    pump.Inject(HostEvent::WheelTurn(1));
+    auto move = mouse.NextPointerEvent();
+    auto down = mouse.NextPointerEvent();
+    auto up = mouse.NextPointerEvent();
+    ASSERT_TRUE(move && down && up);
+    EXPECT_EQ(down->kind, PointerEvent::Wheel);
+    EXPECT_EQ(down->wheel, -2);
+    EXPECT_EQ(down->x, 30);
+    EXPECT_EQ(down->y, 40);
+    EXPECT_EQ(up->wheel, 1);
+    EXPECT_FALSE(mouse.NextPointerEvent());
+    EXPECT_EQ(calls.size(), 1u); // the move only: INT 33h has no wheel
+}

@@ -71,6 +71,10 @@ TEST(ScriptTest, CommandsBecomeSteps) {
     EXPECT_EQ(Steps("dblclick 1 2"),
               (std::vector{Move(1, 2), Button(true), Button(false), Button(true), Button(false)}));
     EXPECT_EQ(Steps("shot out/a.bmp"), (std::vector{Shot("out/a.bmp")}));
+    ScriptStep wheel;
+    wheel.kind = Kind::Wheel;
+    wheel.wheel = -3;
+    EXPECT_EQ(Steps("wheel -3"), (std::vector{wheel}));
 
     const auto drag = Steps("drag 0 0 80 16");
     ASSERT_EQ(drag.size(), 3u + DragSteps);
@@ -120,6 +124,8 @@ TEST(ScriptTest, BadLinesNameTheFileTheLineAndTheFault) {
         {"wait 99999999999", "s.txt:1: milliseconds 99999999999 is out of range (0 to 86400000)"},
         {"wait 5ms", "s.txt:1: milliseconds '5ms' is not a number"},
         {"key", "s.txt:1: usage: key NAME"},
+        {"wheel", "s.txt:1: usage: wheel NOTCHES"},
+        {"wheel 101", "s.txt:1: notches 101 is out of range (-100 to 100)"},
         {"key Hyper+Q", "s.txt:1: unknown key 'Hyper+Q'"},
         {"key PrtSc", "s.txt:1: key 'PrtSc' gives no key code"},
         {"type", "s.txt:1: usage: type TEXT"},
