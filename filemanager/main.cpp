@@ -8,6 +8,7 @@
 #include "filemanager/app/screen_dump.h"
 #include "filemanager/operations/format_command.h"
 #include "filemanager/viewers/open_viewers.h"
+#include "filemanager/fsmodel/fsmodel_seams.h"
 #include "kit/dos/drive.h"
 #include "kit/gfx/screen.h"
 #include "platform/clock/clock.h"
@@ -63,6 +64,9 @@ int Run() {
     input.script = script.script;
     platform::EventPump pump(clock, *presenter, std::move(input));
 
+    norp::ProgramSeams seams;
+    // The file-system model first: its drive factory must make the records the scan finds.
+    norp::InstallFileSystemSeams(seams, [&clock] { return clock.TickCount(); });
     kit::InitDosLayer();
     struct DosLayer {
         ~DosLayer() { kit::DoneDosLayer(); }
@@ -74,9 +78,8 @@ int Run() {
     if (const char* lastDir = std::getenv("NORP_LASTDIR")) options.LastDirectoryFile = lastDir;
     int code = 0;
     {
-        // The program's modules install their seams here (the drive factory among
-        // them, after the kit's DOS layer, so that the program's factory wins).
-        norp::ProgramSeams seams;
+        // The modules' seams; the drive factory was installed before the kit's DOS layer
+        // scanned the drives, so every drive record is the program's.
         norp::InstallDesktopSeams(seams);
         norp::InstallLauncherSeams(seams);
         norp::InstallPaletteSeams(seams);

@@ -8,6 +8,7 @@
 #include "filemanager/app/message_box.h"
 #include "filemanager/app/resource_stream.h"
 #include "filemanager/app/stream_types.h"
+#include "kit/controls/validator.h"
 #include "kit/core/history.h"
 #include "kit/core/resource_file.h"
 #include "kit/core/string_list.h"
@@ -56,7 +57,10 @@ public:
         app_.Pump().Mouse().SetSensitivity(s.Horizontal, s.Vertical, s.DoubleSpeedThreshold);
     }
     void SelectMouseAccelerationProfile(std::int16_t) override {}
-    void SetCountryDateFormat(std::uint16_t format) override { dateFormat_ = format; }
+    // Every date the kit writes or reads follows it, the file lists' among them.
+    void SetCountryDateFormat(std::uint16_t format) override {
+        kit::ValidatorCountry().DateOrder = format;
+    }
     StoredSystemColors SystemColors() override { return app_.Gfx.SystemColorBytes(); }
     void SetSystemColors(const StoredSystemColors& colors) override {
         app_.Gfx.SetSystemColors(std::span<const std::uint8_t, 64>(colors));
@@ -68,7 +72,6 @@ public:
 
 private:
     FileManagerApp& app_;
-    std::uint16_t dateFormat_ = 0;
 };
 
 // The desktop's part of the configuration: saved windows and the trash can.

@@ -17,7 +17,7 @@ Collection::~Collection() {
 }
 
 void Collection::SetLimit(int limit) {
-    limit = std::clamp(limit, Count(), MaxCollectionSize);
+    limit = std::clamp(limit, Count(), maxSize_);
     if (limit < limit_) {
         items_.shrink_to_fit();
     } else if (limit > limit_) {
@@ -40,7 +40,7 @@ bool Collection::AtInsert(int index, std::unique_ptr<Object>& item) {
         return false;
     }
     if (Count() >= limit_) {
-        if (delta_ == 0 || limit_ >= MaxCollectionSize) {
+        if (delta_ == 0 || limit_ >= maxSize_) {
             Error(CollectionCannotGrow, 0);
             return false;
         }

@@ -34,6 +34,12 @@ public:
     // Sets the capacity, never below the count nor above MaxCollectionSize; a smaller
     // limit trims the memory held.
     void SetLimit(int limit);
+    // The most items this collection may hold (MaxCollectionSize unless raised); a list
+    // that is never stored in the 16-bit form may hold more.
+    int MaxSize() const { return maxSize_; }
+    void SetMaxSize(int maxSize) {
+        maxSize_ = maxSize < MaxCollectionSize ? MaxCollectionSize : maxSize;
+    }
 
     // The item at index; nil and Error(-1, index) when index is out of range.
     Object* At(int index) const;
@@ -75,6 +81,7 @@ private:
     std::vector<std::unique_ptr<Object>> items_;
     int limit_ = 0;
     int delta_ = 0;
+    int maxSize_ = MaxCollectionSize;
 };
 
 // SortedCollection flags.
