@@ -49,22 +49,20 @@ kit::Rect At(kit::Point origin, int x, int y, int w, int h) {
     return kit::Rect::FromSize(origin.X + x, origin.Y + y, w, h);
 }
 
-// OK, Cancel and Help along the bottom, right-aligned.
+// OK, Cancel and Help along the bottom, right-aligned, inserted left to right so that Tab
+// follows the order they are seen in.
 void StandardButtons(kit::Dialog& d, int interiorWidth, int y, bool withCancel, bool withHelp) {
     const kit::Point in = Inside(d);
-    int x = interiorWidth - Margin - ButtonWidth;
-    if (withHelp) {
+    const int count = 1 + (withCancel ? 1 : 0) + (withHelp ? 1 : 0);
+    int x = interiorWidth - Margin - count * ButtonWidth - (count - 1) * Margin;
+    auto add = [&](std::string text, std::uint16_t command, std::uint16_t flags) {
         d.Insert(std::make_unique<kit::Button>(At(in, x, y, ButtonWidth, ButtonHeight),
-                                               Text(kit::TextId::Help), Command::Help));
-        x -= ButtonWidth + Margin;
-    }
-    if (withCancel) {
-        d.Insert(std::make_unique<kit::Button>(At(in, x, y, ButtonWidth, ButtonHeight),
-                                               Text(kit::TextId::Cancel), Command::Cancel));
-        x -= ButtonWidth + Margin;
-    }
-    d.Insert(std::make_unique<kit::Button>(At(in, x, y, ButtonWidth, ButtonHeight),
-                                           Text(kit::TextId::Ok), Command::Ok, kit::ButtonDefault));
+                                               std::move(text), command, flags));
+        x += ButtonWidth + Margin;
+    };
+    add(Text(kit::TextId::Ok), Command::Ok, kit::ButtonDefault);
+    if (withCancel) add(Text(kit::TextId::Cancel), Command::Cancel, 0);
+    if (withHelp) add(Text(kit::TextId::Help), Command::Help, 0);
 }
 
 std::unique_ptr<kit::Window> SplashBox() {
@@ -176,8 +174,11 @@ std::unique_ptr<kit::Dialog> RunDialog() {
     auto d = MakeDialog(width, height, Text(11160));
     const kit::Point in = Inside(*d);
     // Data order: the command line, then the directory the formatted text shows.
+    constexpr int historyWidth = 20;
     auto* line = d->Insert(std::make_unique<kit::InputLine>(
-        At(in, Margin, Margin + 22, width - 2 * Margin, 24), 255, nullptr, 102));
+        At(in, Margin, Margin + 22, width - 2 * Margin - historyWidth, 24), 255, nullptr, 102));
+    d->Insert(std::make_unique<kit::HistoryButton>(
+        At(in, width - Margin - historyWidth, Margin + 22, historyWidth, 24), line, 102));
     d->Insert(std::make_unique<kit::Label>(At(in, Margin, Margin, 200, 18), Text(11162), line));
     d->Insert(std::make_unique<kit::FormattedText>(
         At(in, Margin, Margin + 22 + 24 + Margin, width - 2 * Margin, 18), Text(11161),

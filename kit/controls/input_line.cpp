@@ -128,10 +128,15 @@ void InputLine::Draw(DrawContext& dc) {
     }
     if (Focused() && editor_.Cursor() >= text.size() && x < right)
         dc.VLine(x, 2, Size.Y - 3, Foreground(normal));
-    // Arrows where the text goes on beyond the view.
+    // Small arrows where the text goes on beyond the view, so that they cannot be taken for
+    // the caret.
     const std::uint8_t arrows = Foreground(GetColor(3));
-    if (first_ > 0) dc.VLine(1, 3, Size.Y - 4, arrows);
-    if (x >= right && first_ + 1 < text.size()) dc.VLine(Size.X - 2, 3, Size.Y - 4, arrows);
+    const int cy = Size.Y / 2;
+    for (int i = 0; i < 3; ++i) {
+        if (first_ > 0) dc.VLine(1 + i, cy - i, cy + i, arrows);
+        if (x >= right && first_ + 1 < text.size())
+            dc.VLine(Size.X - 2 - i, cy - i, cy + i, arrows);
+    }
 }
 
 void InputLine::HandleKey(Event& event) {
@@ -240,8 +245,8 @@ bool HistoryButton::Choose() {
     Rect r = Rect::FromSize(line.Left, line.Bottom, line.Width() + Size.X,
                             rows * rowHeight + 2 * FrameBorderWidths[DefaultFrameStyle] +
                                 TitleBarHeight);
-    auto window = std::make_unique<Window>(r, std::string());
-    window->Flags = WindowClose;
+    r = KeepPopupOnScreen(r, app->Extent(), line.Top);
+    auto window = std::make_unique<PopupWindow>(r, std::string());
     const Rect inner = window->InteriorBounds(0);
     auto* box = window->Insert(std::make_unique<ListBox>(inner, 1, nullptr));
     box->SetList(std::move(list));

@@ -254,9 +254,23 @@ void ListViewer::HandleMouseDown(Event& event) {
         if (FocusIndex >= 0 && index == FocusIndex) ItemChosen(FocusIndex);
         return;
     }
+    // Dragging follows the item under the pointer; held past an edge (above or below, and
+    // left or right of a multi-column list) it scrolls one row or column a repeat.
     Event e = event;
     while (NextMouseEvent(e, EvMouseMove | EvMouseAuto)) {
-        const std::int32_t i = ItemAtPoint(MakeLocal(e.Where));
+        const Point p = MakeLocal(e.Where);
+        const bool across = Columns > 1 && (p.X < 0 || p.X >= Size.X);
+        const int step = across ? RowsPerColumn() : 1;
+        std::int32_t i = -1;
+        if (p.Y < 0 || (across && p.X < 0)) {
+            if (e.What != EvMouseAuto || FocusIndex < 0) continue;
+            i = std::max(FocusIndex - step, 0);
+        } else if (p.Y >= Size.Y || across) {
+            if (e.What != EvMouseAuto) continue;
+            i = std::min(FocusIndex + step, Range - 1);
+        } else {
+            i = ItemAtPoint(p);
+        }
         if (i >= 0 && i < Range && i != FocusIndex) MoveFocusTo(i);
     }
 }

@@ -368,8 +368,8 @@ std::uint16_t RunDropDownList(View& anchor, const Rect& screenBounds,
                               const std::function<std::unique_ptr<ListViewer>(const Rect&)>& make) {
     Application* app = anchor.App();
     if (app == nullptr) return Cmd::Cancel;
-    auto window = std::make_unique<Window>(screenBounds, std::string());
-    window->Flags = WindowClose;
+    auto window = std::make_unique<PopupWindow>(
+        KeepPopupOnScreen(screenBounds, app->Extent(), anchor.ScreenRect().Top), std::string());
     std::unique_ptr<ListViewer> made = make(window->InteriorBounds(0));
     if (made == nullptr) return Cmd::Cancel;
     ListViewer* list = window->Insert(std::move(made));

@@ -44,6 +44,10 @@ std::string DefaultScheme() {
     s[0x89] = '\x70'; // 8Ah scroll bar arrows and thumb
     s[0x8A] = '\x8F'; // 8Bh list: the focused item while the list has no focus
     s[0x8B] = '\xF8'; // 8Ch list: the lines between columns
+    s[0x92] = '\x78'; // 93h button: disabled text, dark grey
+    s[0x95] = '\x1F'; // 96h input line: the selected text, like the menus' selection
+    s[0x96] = '\x71'; // 97h input line: the marks where the text goes on beyond the view
+    s[0x99] = '\x78'; // 9Ah cluster: a disabled item, dark grey
     s[0x9B] = '\xF0'; // 9Ch list text
     s[0x9C] = '\x1F'; // 9Dh list: the focused item, like the menus' selection
     return s;
@@ -343,7 +347,12 @@ void Application::SetCommandsEnabled(const CommandSet& commands, bool on) {
 
 void Application::UpdateWindowCommands() {
     CommandSet on, off;
-    Window* window = desktop_ != nullptr ? dynamic_cast<Window*>(desktop_->Current) : nullptr;
+    // The window commands act on the modal window wherever it runs (in the desktop or over
+    // the application), else on the desktop's focused window.
+    View* modal = ModalView();
+    Window* window = modal != nullptr && modal != this ? dynamic_cast<Window*>(modal) : nullptr;
+    if (window == nullptr && (modal == nullptr || modal == this) && desktop_ != nullptr)
+        window = dynamic_cast<Window*>(desktop_->Current);
     const std::uint16_t flags = window != nullptr ? window->Flags : 0;
     (flags & WindowClose ? on : off).Add(Cmd::Close);
     (flags & WindowZoom ? on : off).Add(Cmd::Zoom);

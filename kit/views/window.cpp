@@ -121,9 +121,14 @@ void Frame::HandleMouseDown(Event& event) {
         } else if (w->Flags & WindowMove) {
             w->DragView(event, DragMode::Move);
         }
-    } else if ((w->Flags & WindowGrow) &&
-               (p.X >= Size.X - b - 8 || p.Y >= Size.Y - b - 8 || p.X < b || p.Y < b)) {
-        w->DragView(event, DragMode::Grow);
+    } else if (w->Flags & WindowGrow) {
+        // The edges under the pointer; the bottom-right corner area takes both of its edges.
+        std::uint8_t edges = 0;
+        if (p.X < b) edges |= EdgeLeft;
+        if (p.Y < b) edges |= EdgeTop;
+        if (p.X >= Size.X - b - 8) edges |= EdgeRight;
+        if (p.Y >= Size.Y - b - 8) edges |= EdgeBottom;
+        if (edges != 0) w->DragView(event, DragMode::Grow, edges);
     }
     ConsumeEvent(event);
 }
@@ -216,22 +221,33 @@ void Window::SizeRange(Point& min, Point& max) {
 }
 
 namespace {
-// Keeps at least part of the title bar reachable inside the limits.
+// Keeps part of the title bar reachable inside the limits: at least 40 pixels of its width
+// and all of its height.
 Rect KeepReachable(Rect r, const Rect& limits) {
     const int w = r.Width(), h = r.Height();
+    const int titleBottom = FrameBorderWidths[DefaultFrameStyle] + TitleBarHeight;
     int x = std::clamp(r.Left, limits.Left - w + 40, limits.Right - 40);
-    int y = std::clamp(r.Top, limits.Top, std::max(limits.Top, limits.Bottom - TitleBarHeight));
+    int y = std::clamp(r.Top, limits.Top, std::max(limits.Top, limits.Bottom - titleBottom));
     return Rect::FromSize(x, y, w, h);
 }
 
-Rect GrowTo(const Rect& start, int dx, int dy, Point min, Point max) {
-    const int w = std::clamp(start.Width() + dx, min.X, std::max(min.X, max.X));
-    const int h = std::clamp(start.Height() + dy, min.Y, std::max(min.Y, max.Y));
-    return Rect::FromSize(start.Left, start.Top, w, h);
+// The dragged edges follow the pointer; the opposite ones stay.
+Rect GrowTo(const Rect& start, int dx, int dy, Point min, Point max, std::uint8_t edges) {
+    auto size = [](int s, int lo, int hi) { return std::clamp(s, lo, std::max(lo, hi)); };
+    Rect r = start;
+    if (edges & EdgeLeft)
+        r.Left = start.Right - size(start.Width() - dx, min.X, max.X);
+    else if (edges & EdgeRight)
+        r.Right = start.Left + size(start.Width() + dx, min.X, max.X);
+    if (edges & EdgeTop)
+        r.Top = start.Bottom - size(start.Height() - dy, min.Y, max.Y);
+    else if (edges & EdgeBottom)
+        r.Bottom = start.Top + size(start.Height() + dy, min.Y, max.Y);
+    return r;
 }
 } // namespace
 
-void Window::DragView(Event& event, DragMode mode) {
+void Window::DragView(Event& event, DragMode mode, std::uint8_t edges) {
     Application* app = App();
     if (app == nullptr || Owner == nullptr) return;
     const Rect start = Bounds();
@@ -254,13 +270,13 @@ void Window::DragView(Event& event, DragMode mode) {
     while (NextMouseEvent(e, EvMouseMove | EvMouseAuto)) {
         const int dx = e.Where.X - grab.X, dy = e.Where.Y - grab.Y;
         r = mode == DragMode::Move ? KeepReachable(start.Moved(dx, dy), limits)
-                                   : GrowTo(start, dx, dy, min, max);
+                                   : GrowTo(start, dx, dy, min, max, edges);
         show();
     }
     const int dx = e.Where.X - grab.X, dy = e.Where.Y - grab.Y;
     if (e.What == EvMouseUp)
         r = mode == DragMode::Move ? KeepReachable(start.Moved(dx, dy), limits)
-                                   : GrowTo(start, dx, dy, min, max);
+                                   : GrowTo(start, dx, dy, min, max, edges);
     app->SetDragOutline(std::nullopt);
     if (!Visible()) Show();
     SetState(StateDragging, false);
@@ -308,7 +324,7 @@ void Window::KeyboardDrag() {
         }
         const bool grow = (e.Shift & 0x03) != 0;
         if (grow && (Flags & WindowGrow)) {
-            r = GrowTo(r, dx, dy, min, max);
+            r = GrowTo(r, dx, dy, min, max, EdgeRight | EdgeBottom);
         } else if (!grow && (Flags & WindowMove)) {
             r = KeepReachable(r.Moved(dx, dy), limits);
         }
@@ -316,6 +332,50 @@ void Window::KeyboardDrag() {
     app->SetDragOutline(std::nullopt);
     SetState(StateDragging, false);
     Relocate(r);
+}
+
+// --- PopupWindow ----------------------------------------------------------------------------
+
+PopupWindow::PopupWindow(const Rect& bounds, std::string title)
+    : Window(bounds, std::move(title), 0, WindowClose) {}
+
+void PopupWindow::HandleCommand(Event& event) {
+    const bool mine = event.Info == nullptr || event.Info == static_cast<View*>(this);
+    if (GetState(StateModal) && event.Command == Cmd::Close && mine) {
+        ConsumeEvent(event);
+        EndModal(Cmd::Cancel);
+        return;
+    }
+    Window::HandleCommand(event);
+}
+
+void PopupWindow::HandleKey(Event& event) {
+    if (GetState(StateModal) && event.KeyCode == KeyCode::Esc) {
+        ConsumeEvent(event);
+        EndModal(Cmd::Cancel);
+        return;
+    }
+    Window::HandleKey(event);
+}
+
+void PopupWindow::HandleMouseDown(Event& event) {
+    if (GetState(StateModal) && !Contains(event.Where)) {
+        ConsumeEvent(event);
+        EndModal(Cmd::Cancel);
+        return;
+    }
+    Window::HandleMouseDown(event);
+}
+
+Rect KeepPopupOnScreen(Rect r, const Rect& screen, int anchorTop) {
+    if (r.Bottom > screen.Bottom) {
+        const int above = anchorTop - r.Height();
+        r = r.Moved(0, (above >= screen.Top ? above : screen.Bottom - r.Height()) - r.Top);
+    }
+    if (r.Right > screen.Right) r = r.Moved(screen.Right - r.Right, 0);
+    if (r.Left < screen.Left) r = r.Moved(screen.Left - r.Left, 0);
+    if (r.Top < screen.Top) r = r.Moved(0, screen.Top - r.Top);
+    return r;
 }
 
 std::string_view WindowColorTable(std::uint16_t palette) {

@@ -34,6 +34,8 @@ class ScrollBar;
 
 // What a drag changes: the position, or the size.
 enum class DragMode { Move, Grow };
+// The edges a size drag moves (the others stay where they are).
+constexpr std::uint8_t EdgeLeft = 1, EdgeTop = 2, EdgeRight = 4, EdgeBottom = 8;
 
 class Frame : public View {
 public:
@@ -88,8 +90,9 @@ public:
     virtual void Zoom();
     // Closes the window when Validate(4) agrees.
     virtual void Close();
-    // Drags the window with the mouse from a mouse-down event (outline unless LiveWindowDrag).
-    void DragView(Event& event, DragMode mode);
+    // Drags the window with the mouse from a mouse-down event (outline unless LiveWindowDrag);
+    // a size drag moves the given edges with the pointer.
+    void DragView(Event& event, DragMode mode, std::uint8_t edges = EdgeRight | EdgeBottom);
     // Moves (arrows) and resizes (Shift+arrows) from the keyboard; Enter keeps, Esc undoes.
     void KeyboardDrag();
 
@@ -113,6 +116,22 @@ private:
     void MakeStandardScrollBars();
     std::string title_;
 };
+
+// A framed popup run modally over whatever is below it (history lists, drop-down lists):
+// its close box, Esc and a click outside it end the run with Cancel (11); a view inside
+// ends it with OK by EndModal.
+class PopupWindow : public Window {
+public:
+    PopupWindow(const Rect& bounds, std::string title);
+
+    void HandleCommand(Event& event) override;
+    void HandleKey(Event& event) override;
+    void HandleMouseDown(Event& event) override;
+};
+
+// Moves a popup's screen rectangle up and left so that it stays on the screen (above the
+// anchor's top edge when it would run off the bottom below it).
+Rect KeepPopupOnScreen(Rect bounds, const Rect& screen, int anchorTop);
 
 // The colour table of a window colour set (set 1: 77 entries mapping to the application's
 // entries 1-7, 30h-57h and 80h-9Dh); empty for an unknown set.

@@ -144,6 +144,57 @@ TEST_P(ControlColorTest, ListsAndScrollBarsAreDrawnInTheSchemeColours) {
               Pixel(*Other_, {other.Right - 6, Other_->ItemRect(3).Top + 1}));
 }
 
+TEST_P(ControlColorTest, SelectedTextAndDisabledControlsStandApart) {
+    auto* line = static_cast<InputLine*>(others_[0]);
+    auto* boxes = static_cast<CheckBoxes*>(others_[3]);
+    auto* button = static_cast<Button*>(others_[5]);
+    line->TakeFocus();
+    line->SetText("Selected");
+    line->Editor().Select(0, 3);
+    line->DrawView();
+    boxes->EnableMask = 0;
+    boxes->DrawView();
+    button->SetState(StateDisabled, true);
+    app_->FlushDrawing();
+
+    // The selected range's background is not the line's own, and its text shows on it.
+    const std::uint8_t face = Pixel(*line, {line->Size.X - 8, line->Size.Y / 2});
+    const std::uint8_t selected = Pixel(*line, {4, 3});
+    EXPECT_NE(selected, face);
+    EXPECT_NE(Foreground(line->GetColor(2)), selected);
+
+    // A disabled button and a disabled cluster item draw their text in a colour of their
+    // own, not the enabled text's.
+    for (View* control : std::initializer_list<View*>{button, boxes}) {
+        const std::uint8_t normal = Foreground(control->GetColor(1));
+        const std::uint8_t greyed = Foreground(control->GetColor(3));
+        EXPECT_NE(greyed, normal) << typeid(*control).name();
+        int greyedPixels = 0;
+        for (int y = 2; y < control->Size.Y - 2; ++y)
+            for (int x = 2; x < control->Size.X - 2; ++x) {
+                greyedPixels += Pixel(*control, {x, y}) == greyed;
+            }
+        EXPECT_GT(greyedPixels, 10) << typeid(*control).name();
+    }
+}
+
+TEST_P(ControlColorTest, TheDefaultOutlineGoesToTheFocusedButton) {
+    auto* ok = Owner_->Insert(
+        std::make_unique<Button>(Rect{340, 350, 430, 376}, "~Y~es", Cmd::Yes, ButtonDefault));
+    auto* cancel =
+        Owner_->Insert(std::make_unique<Button>(Rect{440, 350, 530, 376}, "~N~o", Cmd::No));
+    const std::uint8_t outline = Foreground(ok->GetColor(2));
+    const Point edge{0, 13}; // the middle of the left edge
+    List_->TakeFocus();
+    app_->FlushDrawing();
+    EXPECT_EQ(Pixel(*ok, edge), outline);
+    EXPECT_NE(Pixel(*cancel, edge), outline);
+    cancel->TakeFocus(); // Enter now presses No, and the outline says so
+    app_->FlushDrawing();
+    EXPECT_NE(Pixel(*ok, edge), outline);
+    EXPECT_EQ(Pixel(*cancel, edge), outline);
+}
+
 INSTANTIATE_TEST_SUITE_P(Owners, ControlColorTest,
                          ::testing::Values(OwnerKind::Dialog, OwnerKind::Window),
                          [](const ::testing::TestParamInfo<OwnerKind>& info) {

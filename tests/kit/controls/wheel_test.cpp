@@ -10,6 +10,8 @@
 #include "platform/clock/clock.h"
 #include "platform/display/presenter.h"
 #include "platform/input/event_pump.h"
+#include "platform/input/program_end.h"
+#include "platform/input/script.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -102,6 +104,50 @@ TEST_F(WheelTest, ListViewerScrollsItsRowsAndKeepsTheFocus) {
     EXPECT_EQ(list->TopItem, 100 - list->PageSize()); // the last page, not past it
     Turn(*list, {10, 10}, 1000);
     EXPECT_EQ(list->TopItem, 0);
+}
+
+// Not the wheel, but the other way a list scrolls under the mouse: a drag held past its top
+// or bottom edge.
+TEST(ListDragTest, HeldPastEitherEdgeTheFocusScrollsThatWay) {
+    for (const bool up : {true, false}) {
+        SCOPED_TRACE(up ? "up" : "down");
+        const Rect bounds{100, 100, 300, 300};
+        // Press on the third row shown, then hold the button above (below) the list.
+        const int rowY = bounds.Top + 2 * 18 + 9; // rows of the fallback font's height + 2
+        const int outside = up ? bounds.Top - 20 : bounds.Bottom + 20;
+        platform::Clock clock{platform::TimeSource::Virtual};
+        platform::HeadlessPresenter presenter;
+        platform::InputOptions options;
+        options.script = platform::ParseScript("wait 50\nmove 150 " + std::to_string(rowY) +
+                                                   "\ndown\nmove 150 " + std::to_string(outside) +
+                                                   "\nwait 1500\nup\nwait 50\n",
+                                               "t")
+                             .script;
+        platform::EventPump pump(clock, presenter, options);
+        Application app(pump);
+        app.Init();
+        auto group = std::make_unique<Window>(Rect{0, 0, 640, 440}, "Lists");
+        auto* list = group->Insert(std::make_unique<ListBox>(bounds, 1, nullptr));
+        auto texts = std::make_unique<StringCollection>(200, 10);
+        for (int i = 0; i < 200; ++i)
+            texts->InsertText("Item " + std::to_string(i));
+        list->SetList(std::move(texts));
+        list->MoveFocusTo(120);
+        list->MoveFocusTo(100); // the page starts at 100
+        Window* w = static_cast<Window*>(app.AddWindowToDesktop(std::move(group)));
+        ASSERT_NE(w, nullptr);
+        const std::int32_t top = list->TopItem;
+        try {
+            app.Run();
+        } catch (const platform::ProgramEnded&) {
+        }
+        if (up) {
+            EXPECT_LT(list->TopItem, top - 5);
+            EXPECT_EQ(list->FocusIndex, list->TopItem);
+        } else {
+            EXPECT_GT(list->FocusIndex, top + list->PageSize() + 5);
+        }
+    }
 }
 
 } // namespace

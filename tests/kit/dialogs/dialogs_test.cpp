@@ -105,6 +105,21 @@ TEST(DialogRunTest, RefusedTextKeepsTheDialogOpen) {
     EXPECT_EQ(Get(field), "x");
 }
 
+TEST(DialogRunTest, HistoryListClosedByEscLeavesTheDialogWorking) {
+    // Down opens the line's history list; Esc closes it, and typing and Enter still reach
+    // the dialog.
+    ScriptedApp h("key Down\nwait 100\nkey Esc\nwait 100\ntype new\nkey Enter\n");
+    TheHistory().Clear();
+    TheHistory().Add(7, "older");
+    auto d = MakeTwoLineDialog();
+    auto* line = dynamic_cast<InputLine*>(d->Current);
+    ASSERT_NE(line, nullptr);
+    d->Insert(std::make_unique<HistoryButton>(Rect(200, 30, 216, 50), line, 7));
+    TwoLines record{};
+    EXPECT_EQ(RunModalDialog(std::move(d), &record), Cmd::Ok);
+    EXPECT_EQ(Get(record.First), "new");
+}
+
 TEST(DialogRunTest, HookAnswersWithoutALoop) {
     ScriptedApp h("");
     TwoLines record{};
