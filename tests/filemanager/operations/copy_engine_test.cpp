@@ -9,6 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 
 namespace norp {
 namespace {
@@ -452,6 +455,85 @@ TEST_F(CopyTreeTest, MoveRemovesTheSourceOnlyWhenEverythingWentThrough) {
     EXPECT_FALSE(drives.HostExists("c/TREE"));
     EXPECT_TRUE(Content("d/OUT/ONE/TWO/two.txt") == "two");
     ExpectIdle();
+}
+
+} // namespace
+} // namespace norp
+
+namespace norp {
+namespace {
+
+// A real full disk: D: on a 1 MB tmpfs (only where the test may mount one, as root).
+class TmpfsMount {
+public:
+    TmpfsMount() {
+        char dir[] = "/tmp/norp-full-XXXXXX";
+        if (::geteuid() != 0 || ::mkdtemp(dir) == nullptr) return;
+        path = dir;
+        const std::string command = "mount -t tmpfs -o size=1m tmpfs '" + path + "' 2>/dev/null";
+        mounted = std::system(command.c_str()) == 0;
+    }
+    ~TmpfsMount() {
+        if (mounted) std::system(("umount '" + path + "'").c_str());
+        if (!path.empty()) ::rmdir(path.c_str());
+    }
+    std::string path;
+    bool mounted = false;
+};
+
+TmpfsMount& Full() {
+    static TmpfsMount mount;
+    return mount;
+}
+
+class FullDiskTest : public testing::CopyTestBase {
+protected:
+    FullDiskTest() : CopyTestBase("C:=%T/c;D:=" + (Full().mounted ? Full().path : "%T/d")) {}
+    void SetUp() override {
+        if (!Full().mounted) GTEST_SKIP() << "needs root to mount a 1 MB tmpfs";
+        CopyTestBase::SetUp();
+    }
+};
+
+TEST_F(FullDiskTest, ReplacingOnAFullDiskKeepsTheOriginalWhole) {
+    const std::string old = Pattern(200 * 1024, 'o');
+    const std::string big = Pattern(900 * 1024, 'n');
+    const std::string small = Pattern(4 * 1024, 's');
+    for (bool moving : {false, true}) {
+        SCOPED_TRACE(moving ? "move" : "copy");
+        for (const auto& e : std::filesystem::directory_iterator(Full().path))
+            std::filesystem::remove_all(e.path());
+        {
+            std::ofstream out(Full().path + "/a.txt", std::ios::binary);
+            out << old;
+        }
+        ASSERT_TRUE(drives.File("c/SRC/a.txt", big));
+        ASSERT_TRUE(drives.File("c/SRC/b.txt", small));
+        roots['D' - 'A'].reset();
+        DirectoryNode* src = Node('C', "SRC");
+        DirectoryNode* dst = Node('D', "");
+        ASSERT_TRUE(src && dst);
+        auto list = Files(*src);
+        errors.Calls.clear();
+        errors.Answers = {FileAnswer::Yes, FileAnswer::Ok};
+        dst->CopyFiles(*list, moving, progress);
+        ASSERT_EQ(errors.Calls.size(), 2u);
+        EXPECT_EQ(errors.Calls[1].Code, 39);
+        EXPECT_EQ(errors.Calls[1].Op, FileOp::Write);
+        EXPECT_EQ(errors.Calls[1].Buttons, FileButtons::OkCancel);
+        std::ifstream in(Full().path + "/a.txt", std::ios::binary);
+        std::stringstream kept;
+        kept << in.rdbuf();
+        EXPECT_TRUE(kept.str() == old) << "the replaced original changed";
+        int temps = 0;
+        for (const auto& e : std::filesystem::directory_iterator(Full().path))
+            temps += e.path().extension() == ".TMP";
+        EXPECT_EQ(temps, 0);
+        EXPECT_TRUE(drives.HostExists("c/SRC/a.txt"));
+        EXPECT_EQ(drives.HostExists("c/SRC/b.txt"), !moving);
+        EXPECT_TRUE(std::filesystem::exists(Full().path + "/b.txt"));
+        ExpectIdle();
+    }
 }
 
 } // namespace
