@@ -44,23 +44,21 @@ inline kit::Rect At(kit::Point origin, int x, int y, int w, int h) {
     return kit::Rect::FromSize(origin.X + x, origin.Y + y, w, h);
 }
 
-// OK, Cancel and Help along the bottom, right-aligned.
+// OK, Cancel and Help along the bottom, right-aligned, inserted left to right so that Tab
+// follows the order they are seen in.
 inline void StandardButtons(kit::Dialog& d, int interiorWidth, int y, bool withCancel,
                             bool withHelp) {
     const kit::Point in = Inside(d);
-    int x = interiorWidth - Margin - ButtonWidth;
-    if (withHelp) {
+    const int count = 1 + (withCancel ? 1 : 0) + (withHelp ? 1 : 0);
+    int x = interiorWidth - Margin - count * ButtonWidth - (count - 1) * Margin;
+    auto add = [&](std::string text, std::uint16_t command, std::uint16_t flags) {
         d.Insert(std::make_unique<kit::Button>(At(in, x, y, ButtonWidth, ButtonHeight),
-                                               Text(kit::TextId::Help), Command::Help));
-        x -= ButtonWidth + Margin;
-    }
-    if (withCancel) {
-        d.Insert(std::make_unique<kit::Button>(At(in, x, y, ButtonWidth, ButtonHeight),
-                                               Text(kit::TextId::Cancel), Command::Cancel));
-        x -= ButtonWidth + Margin;
-    }
-    d.Insert(std::make_unique<kit::Button>(At(in, x, y, ButtonWidth, ButtonHeight),
-                                           Text(kit::TextId::Ok), Command::Ok, kit::ButtonDefault));
+                                               std::move(text), command, flags));
+        x += ButtonWidth + Margin;
+    };
+    add(Text(kit::TextId::Ok), Command::Ok, kit::ButtonDefault);
+    if (withCancel) add(Text(kit::TextId::Cancel), Command::Cancel, 0);
+    if (withHelp) add(Text(kit::TextId::Help), Command::Help, 0);
 }
 
 } // namespace norp::layout

@@ -130,8 +130,11 @@ std::unique_ptr<kit::Dialog> RunDialog() {
     auto d = MakeDialog(width, height, Text(11160));
     const kit::Point in = Inside(*d);
     // Data order: the command line, then the directory the formatted text shows.
+    constexpr int historyWidth = 20;
     auto* line = d->Insert(std::make_unique<kit::InputLine>(
-        At(in, Margin, Margin + 22, width - 2 * Margin, 24), 255, nullptr, 102));
+        At(in, Margin, Margin + 22, width - 2 * Margin - historyWidth, 24), 255, nullptr, 102));
+    d->Insert(std::make_unique<kit::HistoryButton>(
+        At(in, width - Margin - historyWidth, Margin + 22, historyWidth, 24), line, 102));
     d->Insert(std::make_unique<kit::Label>(At(in, Margin, Margin, 200, 18), Text(11162), line));
     d->Insert(std::make_unique<kit::FormattedText>(
         At(in, Margin, Margin + 22 + 24 + Margin, width - 2 * Margin, 18), Text(11161),

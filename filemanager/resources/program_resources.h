@@ -18,6 +18,12 @@ bool PutMenuResources(kit::ResourceWriter& writer, std::string& error);
 bool PutDialogResources(kit::ResourceWriter& writer, std::string& error);
 // "TreeWindow", "DisplayPref", "SetVolLabelDlg".
 bool PutWindowResources(kit::ResourceWriter& writer, std::string& error);
+// "ExeDlg", "CustomViewerDlg", "AssocDlg" and "EditAssocDlg".
+bool PutAssociationResources(kit::ResourceWriter& writer, std::string& error);
+// "ColorsDlg", the palette dialog.
+bool PutPaletteResources(kit::ResourceWriter& writer, std::string& error);
+// "FormatDlg".
+bool PutFormatResources(kit::ResourceWriter& writer, std::string& error);
 // "Icons": the string list as object 0, the pictures and the kit's fonts.
 bool PutIconsBundle(kit::ResourceWriter& writer, std::unique_ptr<kit::StringList> strings,
                     const std::string& fontDirectory, std::string& error);

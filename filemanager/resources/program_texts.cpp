@@ -284,7 +284,67 @@ constexpr kit::KitText GlobalCommandTexts[] = {
     {11313, "Pentium II clase or higher"},
     {11314, "Pentium III clase or higher"},
     {11460, "\x03Sorry, this feature is not yet supported!"},
+    // The hex viewer's notices.
+    {11450, "\x03" "File larger than 64K.  Display will be truncated."},
+    {11451, "\x03" "File too large for available memory.  Display will be truncated."},
+    {11452, "\x03" "Not enough memory for safety pool!"},
+    {11453, "\x03" "Unable to open this file!"},
     {11480, "\x03Unable to change to the directory '%s'. The command was not run."},
+    // The palette dialog.
+    {11220, "Select a Colour Scheme"},
+    {11221, "~P~alette Name"},
+};
+
+// Launching programs and the association dialogs.
+constexpr kit::KitText LaunchTexts[] = {
+    {11163, "Execute Program"},
+    {11164, "Executing: %s"},
+    {11165, "~P~arameters"},
+    {11203, "Custom Editor"},
+    {11204, "Custom ~E~ditor"},
+    {11406, "\x03'%s' has no association."},
+    {11408, "\x03"
+            "An exit code of %d was returned"},
+    {11409, "\x03No custom editor set."},
+    {11419, "\x03Unable to locate file on path"},
+    {11420, "\x03'%s' is not an executable file."},
+    {11444, "\x03Unable to create temporary file for "},
+    {11448, "\x03"
+            "Enter a valid file extension in the form \".xxx\""},
+    {11449, "\x03"
+            "Field can not be blank."},
+    {20200, "Edit Association"},
+    {20201, "~E~xtension:"},
+    {20202, "Co~m~mand:"},
+    {20203, "~P~rompt for parameters"},
+    {20204, "~W~ait for [Esc] key before closing"},
+    {20205, "\x03Unable to locate the associated file because it is not in the current "
+            "directory or on your DOS path.\x0d\x03Please specify the full path to the file."},
+};
+
+// The format command, its dialog and its progress texts.
+constexpr kit::KitText FormatTexts[] = {
+    {11230, "~6~40 KB   "},
+    {11231, "~1~.2 MB   "},
+    {11232, "~7~20 KB   "},
+    {11233, "~1~.44 MB  "},
+    {11442, "\x03"
+            "All data on drive %s will be lost!\x0d\x03"
+            "Are you sure you want to continue?"},
+    {11443, "\x03"
+            "Cannot format drive %s at this time because a copy/move/delete operation is being "
+            "perfomed on it."},
+    {11454, "Format Floppy Disk"},
+    {11455, "Disk ~I~n:"},
+    {11456, "Disk ~L~abel:"},
+    {11457, "~M~ake System Disk"},
+    {11458, "~Q~uick Format"},
+    {11459, "~V~erify each track"},
+    {12006, "Drive "},
+    {12007, "Formating Track %d of %d"},
+    {12008, "Verifying Track %d of %d"},
+    {12009, "Writing boot sector and File Allocation Tables"},
+    {12013, "Formatting Drive..."},
 };
 
 } // namespace
@@ -294,6 +354,8 @@ std::span<const kit::KitText> ProgramTexts() {
         std::vector<kit::KitText> texts(StartupTexts.begin(), StartupTexts.end());
         texts.insert(texts.end(), std::begin(GlobalCommandTexts), std::end(GlobalCommandTexts));
         texts.insert(texts.end(), WindowTexts().begin(), WindowTexts().end());
+        texts.insert(texts.end(), std::begin(LaunchTexts), std::end(LaunchTexts));
+        texts.insert(texts.end(), std::begin(FormatTexts), std::end(FormatTexts));
         return texts;
     }();
     return all;

@@ -43,9 +43,10 @@ void Button::Draw(DrawContext& dc) {
     const bool greyed = Greyed();
     const Rect r = Extent();
     dc.FillRect(r, Background(GetColor(1)));
-    // The default button has a dark outline around its bevel.
+    // The button Enter presses has a dark outline around its bevel: the focused button, else
+    // the default one.
     Rect face = r;
-    if (Flags & ButtonDefault) {
+    if (ShowsDefault()) {
         dc.FrameRect(face, Foreground(GetColor(2)));
         face = face.Grown(-1, -1);
     }
@@ -53,6 +54,23 @@ void Button::Draw(DrawContext& dc) {
     face = face.Grown(-1, -1);
     DrawFace(dc, face, greyed);
     if (Focused()) DrawDottedFrame(dc, face.Grown(-2, -2), Foreground(GetColor(1)));
+}
+
+bool Button::ShowsDefault() const {
+    if (Focused()) return true;
+    if (!(Flags & ButtonDefault)) return false;
+    const auto* focused = Owner != nullptr ? dynamic_cast<const Button*>(Owner->Current) : nullptr;
+    return focused == nullptr || focused == this || !focused->Focused();
+}
+
+void Button::StateChanged(std::uint16_t bit, bool on) {
+    View::StateChanged(bit, on);
+    // The outline moves between this button and the default one.
+    if ((bit & StateFocused) && Owner != nullptr)
+        for (View* v : Owner->Children())
+            if (auto* b = dynamic_cast<Button*>(v);
+                b != nullptr && b != this && (b->Flags & ButtonDefault))
+                b->DrawView();
 }
 
 void Button::DrawFace(DrawContext& dc, const Rect& face, bool greyed) {

@@ -40,6 +40,10 @@ public:
     // Greyed: disabled, or its command is disabled in the application.
     bool Greyed() const;
 
+    // Drawn with the default outline: focused, or the default button while no other button
+    // has the focus.
+    bool ShowsDefault() const;
+    void StateChanged(std::uint16_t bit, bool on) override;
     void Draw(DrawContext& dc) override;
     std::string_view ColorTable() const override;
     void HandleKey(Event& event) override;

@@ -108,7 +108,9 @@ void StatusBar::Draw(DrawContext& dc) {
         if (!hint.empty()) {
             const int x = end + ItemPad;
             dc.VLine(x - ItemPad / 2, 3, Size.Y - 4, HardwareColor::DarkGray);
-            dc.DrawText({x, y}, hint, Foreground(GetColor(ColorNormal)));
+            // The "~" marks of a hint highlight their part, as in the kit's other texts.
+            DrawHotText(dc, {x, y}, hint, Foreground(GetColor(ColorNormal)),
+                        Foreground(GetColor(ColorHot)));
         }
     }
 }

@@ -347,7 +347,12 @@ void Application::SetCommandsEnabled(const CommandSet& commands, bool on) {
 
 void Application::UpdateWindowCommands() {
     CommandSet on, off;
-    Window* window = desktop_ != nullptr ? dynamic_cast<Window*>(desktop_->Current) : nullptr;
+    // The window commands act on the modal window wherever it runs (in the desktop or over
+    // the application), else on the desktop's focused window.
+    View* modal = ModalView();
+    Window* window = modal != nullptr && modal != this ? dynamic_cast<Window*>(modal) : nullptr;
+    if (window == nullptr && (modal == nullptr || modal == this) && desktop_ != nullptr)
+        window = dynamic_cast<Window*>(desktop_->Current);
     const std::uint16_t flags = window != nullptr ? window->Flags : 0;
     (flags & WindowClose ? on : off).Add(Cmd::Close);
     (flags & WindowZoom ? on : off).Add(Cmd::Zoom);

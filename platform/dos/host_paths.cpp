@@ -5,6 +5,7 @@
 #include "platform/dos/wildcard.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
@@ -180,7 +181,8 @@ Err HostState::Resolve(std::string_view path, std::string_view base, bool wildca
     return ErrCode::FileNotFound;
 }
 
-bool HostState::FollowLink(DriveRecord& d, const std::string& rel, struct stat& target) {
+bool HostState::FollowLink(DriveRecord& d, const std::string& rel, struct stat& target,
+                           std::string* hostPath) {
     struct open_how how {};
     how.flags = O_PATH | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
@@ -188,6 +190,15 @@ bool HostState::FollowLink(DriveRecord& d, const std::string& rel, struct stat& 
     if (fd < 0)
         return false; // leads out, dangles, or openat2 is missing: not followed
     bool ok = ::fstat(int(fd), &target) == 0 && S_ISREG(target.st_mode);
+    if (ok && hostPath) {
+        // Where the link leads, as the kernel resolved it beneath the root.
+        char buf[PATH_MAX];
+        std::string self = "/proc/self/fd/" + std::to_string(fd);
+        ssize_t n = ::readlink(self.c_str(), buf, sizeof buf);
+        ok = n > 0 && std::size_t(n) < sizeof buf && buf[0] == '/';
+        if (ok)
+            hostPath->assign(buf, std::size_t(n));
+    }
     ::close(int(fd));
     return ok;
 }

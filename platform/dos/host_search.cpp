@@ -2,6 +2,7 @@
 // pseudo-entry, "." and "..", direct lookups for patterns without wildcards.
 #include "platform/dos/dos_services.h"
 #include "platform/dos/host_state.h"
+#include "platform/fat/fat_volume.h"
 #include "platform/dos/packed_time.h"
 #include "platform/dos/wildcard.h"
 
@@ -87,6 +88,15 @@ Err DosServices::FindFirst(P pattern, std::uint16_t attrWord, Search& search, Se
     }
     if (mask.empty())
         mask = "*.*";
+    {
+        Resolved fr;
+        Err fe = 0;
+        if (fat::FatVolume* v = s.Diskette(dirText.empty() ? std::string_view(".")
+                                                             : std::string_view(dirText),
+                                             {}, false, fr, fe))
+            return fe ? (fe == ErrCode::FileNotFound ? ErrCode::PathNotFound : fe)
+                      : v->FindFirst(fr.parts, mask, attrWord, search, rec);
+    }
     Resolved dr;
     Err e = s.Resolve(dirText.empty() ? std::string_view(".") : std::string_view(dirText), {},
                       false, dr);
@@ -165,6 +175,9 @@ Err DosServices::FindFirst(P pattern, std::uint16_t attrWord, Search& search, Se
 
 Err DosServices::FindNext(Search& search, SearchRec& rec) {
     auto* hs = dynamic_cast<HostSearch*>(search.state.get());
+    if (!hs && search.state && !search.directory.empty())
+        if (fat::FatVolume* v = state_->VolumeOf(search.directory[0]))
+            return v->FindNext(search, rec);
     if (!hs)
         return ErrCode::NoMoreFiles;
     HostState& s = *state_;

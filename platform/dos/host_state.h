@@ -5,6 +5,8 @@
 #include "platform/dos/dos_services.h"
 
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <list>
 #include <map>
 #include <optional>
@@ -12,6 +14,10 @@
 #include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
+
+namespace platform::fat {
+class FatVolume;
+}
 
 namespace platform::dos {
 
@@ -169,11 +175,35 @@ public:
                                            const struct stat& st);
     Err StoreBits(DriveRecord& d, int dirFd, const std::string& name, const struct stat& st,
                   std::uint8_t bits);
-    // A link beneath the root that leads to a regular file: its stat.
-    bool FollowLink(DriveRecord& d, const std::string& relPath, struct stat& target);
+    // The same through an open descriptor of the file itself (st its fstat).
+    std::optional<std::uint8_t> StoredBitsOfOpen(DriveRecord& d, int fd, const struct stat& st);
+    Err StoreBitsOfOpen(DriveRecord& d, int fd, const struct stat& st, std::uint8_t bits);
+    // A link beneath the root that leads to a regular file: its stat, and when asked for,
+    // the host path of that file.
+    bool FollowLink(DriveRecord& d, const std::string& relPath, struct stat& target,
+                    std::string* hostPath = nullptr);
     Err LoadLabel(DriveRecord& d);
     Err SaveLabel(DriveRecord& d, std::string_view label);
     void CheckImage(DriveRecord& d, int& state);
+
+    // Diskette drives: when the path (or base, else the current drive) names one, the FAT
+    // volume serving it, with r's parts and in e the text checks' result; else nullptr.
+    fat::FatVolume* Diskette(std::string_view path, std::string_view base, bool wildcardsLast,
+                             Resolved& r, Err& e);
+    // Runs call(volume, parts) when path lies on a diskette drive: true then, its result in e.
+    template <typename Call> bool OnDiskette(std::string_view path, Err& e, Call call) {
+        Resolved r;
+        Err te = 0;
+        fat::FatVolume* v = Diskette(path, {}, false, r, te);
+        if (!v)
+            return false;
+        e = te ? te : call(*v, r.parts);
+        return true;
+    }
+    fat::FatVolume* VolumeOf(char letter); // nullptr unless a diskette drive
+    void DropVolume(char letter);
+    std::map<char, std::unique_ptr<fat::FatVolume>> volumes;
+    ~HostState();
 
     std::map<char, DriveRecord> drives;
     char current = 'C';
@@ -186,5 +216,16 @@ public:
     mode_t umask = 022;
     DosOptions options;
 };
+
+// Calls on two paths (rename, replace) when either lies on a diskette drive: true then, with
+// the result in e (17 when the two lie on different drives).
+bool DisketteMove(HostState& s, std::string_view from, std::string_view to, Err& e,
+                  const std::function<Err(fat::FatVolume&, std::vector<std::string>&,
+                                          std::vector<std::string>&)>& call);
+// IsSameOrInside when either path lies on a diskette drive.
+bool DisketteInside(HostState& s, std::string_view dir, std::string_view path, bool& inside,
+                    Err& e);
+// RemoveDir on a diskette: 16 for a drive's current directory.
+Err RemoveDisketteDir(HostState& s, fat::FatVolume& v, std::vector<std::string>& parts);
 
 } // namespace platform::dos

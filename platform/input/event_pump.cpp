@@ -140,13 +140,14 @@ bool EventPump::WaitForInput(milliseconds max) {
 bool EventPump::PlayScript(milliseconds max) {
     const nanoseconds deadline = clock_.Elapsed() + std::max(max, milliseconds(0));
     for (;;) {
-        if (scriptPos_ >= script_->steps.size()) throw ProgramEnded{ScriptUsedUpExitCode};
         if (clock_.Elapsed() < scriptDue_) {
             PresentIfDue(true);
             if (WaitUntil(std::min(scriptDue_, deadline)))
                 return true;                                 // the window was closed meanwhile
             if (clock_.Elapsed() < scriptDue_) return false; // the caller's time ran out first
         }
+        // Used up only once its last wait has passed too.
+        if (scriptPos_ >= script_->steps.size()) throw ProgramEnded{ScriptUsedUpExitCode};
         const ScriptStep& step = script_->steps[scriptPos_++];
         switch (step.kind) {
         case ScriptStep::Kind::Wait:

@@ -2,6 +2,7 @@
 // path of the directory the program ends in (the start-up directory after a plain exit); no
 // file is written without the variable or after a failed start-up, and a file that cannot be
 // written does not stop the exit.
+#include "tests/e2e/filemanager/norp_drives.h"
 #include "tests/e2e/platform/process_runner.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ protected:
         std::ofstream(root_ / "script.txt") << script;
         std::vector<std::string> env = {
             "PLATFORM_DISPLAY=headless",
-            "DOS_DRIVES=C:=/",
+            norp::e2e::DriveMapIn(root_),
             "XDG_DATA_HOME=" + (root_ / "prog").string(),
             "HOME=" + root_.string(),
             "NORP",
@@ -74,10 +75,8 @@ protected:
         env.push_back(lastDir.empty() ? "NORP_LASTDIR" : "NORP_LASTDIR=" + lastDir);
         // The shell only sets the working directory: the program starts there, as from a
         // shell prompt.
-        platform::e2e::RunResult r =
-            platform::e2e::RunProgram({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\"", "sh",
-                                       start_.string(), (root_ / "prog" / "norp").string()},
-                                      env, std::chrono::seconds(60));
+        platform::e2e::RunResult r = platform::e2e::RunProgram(
+            norp::e2e::StartIn(start_, root_ / "prog" / "norp"), env, std::chrono::seconds(60));
         EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
         return r;

@@ -1,11 +1,14 @@
 // NORP as a process: each start-up failure prints or shows its text and ends with exit code 1
 // without creating the configuration file; a scripted headless session opens every menu,
-// shows hints, runs the about box and ends with Alt+X and exit code 0.
+// shows hints, runs the about box and ends with Alt+X and exit code 0; another shows the
+// desktop picture, the trash can in its corner and dragged away, the clock and the free memory.
+#include "filemanager/resources/desktop_art.h"
 #include "kit/core/core_types.h"
 #include "kit/core/memory_stream.h"
 #include "kit/core/resource_file.h"
 #include "kit/core/string_list.h"
 #include "kit/core/type_registry.h"
+#include "tests/e2e/filemanager/norp_drives.h"
 #include "tests/e2e/platform/process_runner.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,10 +51,12 @@ public:
     }
     void WriteScript(const std::string& text) const { std::ofstream(dir_ / "script.txt") << text; }
 
-    platform::e2e::RunResult Run(std::vector<std::string> extraEnv = {}) const {
+    // cOptions: the options of drive C: ("[ro]").
+    platform::e2e::RunResult Run(std::vector<std::string> extraEnv = {},
+                                 const std::string& cOptions = {}) const {
         std::vector<std::string> env = {
             "PLATFORM_DISPLAY=headless",
-            "DOS_DRIVES=C:=/",
+            norp::e2e::DriveMapIn(dir_, cOptions),
             "XDG_DATA_HOME=" + (dir_ / "data").string(),
             "HOME=" + dir_.string(),
             "NORP",
@@ -59,8 +65,8 @@ public:
         if (fs::exists(dir_ / "script.txt"))
             env.push_back("PLATFORM_SCRIPT=" + (dir_ / "script.txt").string());
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        platform::e2e::RunResult r =
-            platform::e2e::RunProgram({(dir_ / "norp").string()}, env, std::chrono::seconds(60));
+        platform::e2e::RunResult r = platform::e2e::RunProgram(
+            norp::e2e::StartIn(dir_, dir_ / "norp"), env, std::chrono::seconds(60));
         // A sanitizer build reports through standard error; nothing may be reported.
         EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
@@ -90,6 +96,11 @@ std::vector<std::uint8_t> ResourceBlock(bool withEntry) {
     return block.Bytes();
 }
 
+struct Colour {
+    std::uint8_t R = 0, G = 0, B = 0;
+    bool operator==(const Colour&) const = default;
+};
+
 // A 24-bit BMP as the script writes it: width, height and the pixels top down.
 struct Shot {
     int Width = 0, Height = 0;
@@ -115,11 +126,30 @@ struct Shot {
         }
         return true;
     }
+    Colour At(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * Width + x) * 3; // stored blue, green, red
+        return {Rgb[i + 2], Rgb[i + 1], Rgb[i]};
+    }
+    // Pixels of one colour in [x1, x2) x [y1, y2).
+    int Count(int x1, int y1, int x2, int y2, const Colour& colour) const {
+        int n = 0;
+        for (int y = y1; y < y2; ++y)
+            for (int x = x1; x < x2; ++x)
+                n += At(x, y) == colour;
+        return n;
+    }
+    // The same size, all black.
+    Shot Blank() const {
+        Shot b = *this;
+        std::fill(b.Rgb.begin(), b.Rgb.end(), 0);
+        return b;
+    }
     // Pixels that differ between two shots inside a band of rows.
-    int DifferentPixels(const Shot& o, int top, int bottom) const {
+    int DifferentPixels(const Shot& o, int top, int bottom, int left = 0,
+                        int right = 1 << 30) const {
         int n = 0;
         for (int y = std::max(0, top); y < std::min(bottom, Height); ++y)
-            for (int x = 0; x < Width; ++x) {
+            for (int x = std::max(0, left); x < std::min(right, Width); ++x) {
                 const size_t i = (static_cast<size_t>(y) * Width + x) * 3;
                 if (Rgb[i] != o.Rgb[i] || Rgb[i + 1] != o.Rgb[i + 1] || Rgb[i + 2] != o.Rgb[i + 2])
                     ++n;
@@ -160,10 +190,37 @@ TEST(NorpStartupFailures, A640x400ScreenIsRefusedWithABox) {
     ASSERT_TRUE(s.Load(shot));
     EXPECT_EQ(s.Width, 640);
     EXPECT_EQ(s.Height, 400);
-    // The message box stands in the middle of the screen over the desktop.
-    Shot blank = s;
-    std::fill(blank.Rgb.begin(), blank.Rgb.end(), 0);
-    EXPECT_GT(s.DifferentPixels(blank, 150, 250), 1000);
+    // The error box stands in the middle of the screen: its blue title bar with the white
+    // title, a grey client area below it, and the message in black on grey.
+    const Colour blue{0, 0, 170}, white{255, 255, 255}, grey{170, 170, 170}, black{0, 0, 0};
+    // The title bar: the first eight rows that are blue and white all across the middle (the
+    // desktop's pattern has blue dots, never such a line).
+    auto blueRow = [&](int y) {
+        return s.Count(200, y, 440, y + 1, blue) + s.Count(200, y, 440, y + 1, white) == 240;
+    };
+    int titleTop = -1, titleBottom = -1;
+    for (int y = 20; y < 300 && titleTop < 0; ++y) {
+        bool bar = true;
+        for (int k = 0; k < 8 && bar; ++k)
+            bar = blueRow(y + k);
+        if (bar) titleTop = y;
+    }
+    ASSERT_GE(titleTop, 0) << "no title bar in the middle";
+    for (titleBottom = titleTop; titleBottom < 300; ++titleBottom)
+        if (s.Count(200, titleBottom, 440, titleBottom + 1, blue) +
+                s.Count(200, titleBottom, 440, titleBottom + 1, white) !=
+            240)
+            break;
+    EXPECT_GE(titleBottom - titleTop, 10);
+    EXPECT_EQ(s.Count(200, titleTop, 440, titleBottom, blue) +
+                  s.Count(200, titleTop, 440, titleBottom, white),
+              240 * (titleBottom - titleTop));
+    EXPECT_GT(s.Count(200, titleTop, 440, titleBottom, white), 20); // "Error"
+    EXPECT_EQ(s.Count(160, titleBottom + 6, 480, titleBottom + 14, grey), 320 * 8);
+    const int textTop = titleBottom + 30, textBottom = titleBottom + 70;
+    const int black_ = s.Count(150, textTop, 490, textBottom, black);
+    EXPECT_GT(black_, 300); // two lines of text
+    EXPECT_EQ(black_ + s.Count(150, textTop, 490, textBottom, grey), 340 * (textBottom - textTop));
 }
 
 TEST(NorpSession, MenusHintsAboutBoxAndExit) {
@@ -171,7 +228,9 @@ TEST(NorpSession, MenusHintsAboutBoxAndExit) {
     folder.CopyResources();
     auto shot = [&](const std::string& name) { return folder.Path(name + ".bmp").string(); };
     // Without a configuration file the program says so first.
-    std::string script = "wait 300\nkey Enter\nwait 3000\nshot " + shot("desktop") + "\n";
+    // The start-up tree window is closed first, so that the whole desktop shows.
+    std::string script = "wait 300\nkey Enter\nwait 3000\nkey Alt+F3\nwait 300\nshot " +
+                         shot("desktop") + "\n";
     // The File menu by its hot key, then each menu to the right of it in turn.
     script += "key Alt+F\nwait 300\nshot " + shot("menu0") + "\n";
     script += "key Down\nwait 300\nshot " + shot("menu0b") + "\n";
@@ -210,6 +269,172 @@ TEST(NorpSession, MenusHintsAboutBoxAndExit) {
     ASSERT_TRUE(closed.Load(shot("closed")));
     EXPECT_GT(about.DifferentPixels(desktop, 100, 380), 20000); // the box with the splash picture
     EXPECT_LT(closed.DifferentPixels(desktop, 30, 440), 2000);  // gone again
+}
+
+// Picture indices to the colours a shot shows: one colour per index, and no two indices
+// alike.
+class ColourMatch {
+public:
+    bool Matches(std::uint8_t index, const std::uint8_t* rgb) {
+        const std::uint32_t c = rgb[0] | rgb[1] << 8 | rgb[2] << 16;
+        auto [it, fresh] = byIndex_.emplace(index, c);
+        if (!fresh) return it->second == c;
+        for (const auto& [other, colour] : byIndex_)
+            if (other != index && colour == c) return false;
+        return true;
+    }
+
+private:
+    std::map<std::uint8_t, std::uint32_t> byIndex_;
+};
+
+// The can's top-left corner in the shot within the column band (the first place where every
+// drawn pixel of the can matches), or -1.
+int FindCanTop(const Shot& s, const kit::Bitmap& can, int left, ColourMatch& colours) {
+    for (int top = 0; top + can.Height() <= s.Height; ++top) {
+        ColourMatch trial = colours;
+        bool all = true;
+        for (int y = 0; y < can.Height() && all; ++y)
+            for (int x = 0; x < can.Width() && all; ++x) {
+                const std::uint8_t v = can.Pixel(x, y);
+                if (v == norp::TrashTransparentColor) continue;
+                all = trial.Matches(v, &s.Rgb[((top + y) * s.Width + left + x) * 3]);
+            }
+        if (all) {
+            colours = trial;
+            return top;
+        }
+    }
+    return -1;
+}
+
+TEST(NorpSession, DesktopPictureTrashCanAndGadgets) {
+    ProgramFolder folder("desktop");
+    folder.CopyResources();
+    auto shot = [&](const std::string& name) { return folder.Path(name + ".bmp").string(); };
+    // The can starts 8 pixels from the desktop's bottom-right corner: (608, 420) lies on it
+    // for any bar height of the kit's fonts. Dragged 500 left and 300 up.
+    // The start-up tree window is closed first, so that the whole desktop shows.
+    std::string script = "wait 300\nkey Enter\nwait 3000\nkey Alt+F3\nwait 300\nshot " +
+                         shot("desktop") + "\n";
+    script += "drag 608 420 108 120\nwait 300\nshot " + shot("dragged") + "\n";
+    script += "key Alt+X\nwait 500\n";
+    folder.WriteScript(script);
+    const platform::e2e::RunResult r = folder.Run();
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+
+    Shot desktop, dragged;
+    ASSERT_TRUE(desktop.Load(shot("desktop")));
+    ASSERT_TRUE(dragged.Load(shot("dragged")));
+    const auto tile = norp::MakeDesktopTileBitmap();
+    const auto can = norp::MakeTrashCanBitmap();
+    ColourMatch colours;
+
+    // The can in the bottom-right corner, 8 pixels from the right edge.
+    const int canLeft = desktop.Width - can->Width() - 8;
+    const int canTop = FindCanTop(desktop, *can, canLeft, colours);
+    ASSERT_GT(canTop, 300);
+    const int desktopBottom = canTop + can->Height() + 8;
+    const int barHeight = desktop.Height - desktopBottom;
+    ASSERT_GT(barHeight, 10);
+    ASSERT_LT(barHeight, 30);
+    const int desktopTop = barHeight; // the menu bar has the status line's height
+
+    // Everywhere else the desktop shows the tiled picture (no pattern of the kit's own).
+    auto tileMatches = [&](const Shot& s, int skipLeft, int skipTop) {
+        for (int y = desktopTop; y < desktopBottom; ++y)
+            for (int x = 0; x < s.Width; ++x) {
+                if (x >= skipLeft && x < skipLeft + can->Width() && y >= skipTop &&
+                    y < skipTop + can->Height())
+                    continue;
+                const std::uint8_t v =
+                    tile->Pixel(x % tile->Width(), (y - desktopTop) % tile->Height());
+                if (!colours.Matches(v, &s.Rgb[(y * s.Width + x) * 3])) {
+                    ADD_FAILURE() << "desktop pixel " << x << "," << y;
+                    return;
+                }
+            }
+    };
+    tileMatches(desktop, canLeft, canTop);
+
+    // Dragged: the can stands 500 left and 300 up, and its old place shows the picture.
+    ColourMatch same = colours;
+    EXPECT_EQ(FindCanTop(dragged, *can, canLeft - 500, same), canTop - 300);
+    tileMatches(dragged, canLeft - 500, canTop - 300);
+
+    // The clock at the right end of the menu bar and the free memory at the right end of
+    // the status line: raised boxes with black text in them.
+    auto blackPixels = [&](int left, int top, int right, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const std::uint8_t* p = &desktop.Rgb[(y * desktop.Width + x) * 3];
+                n += p[0] == 0 && p[1] == 0 && p[2] == 0;
+            }
+        return n;
+    };
+    EXPECT_GT(blackPixels(desktop.Width - 90, 2, desktop.Width - 4, barHeight - 2), 60);
+    EXPECT_GT(
+        blackPixels(desktop.Width - 90, desktopBottom + 2, desktop.Width - 4, desktop.Height - 2),
+        60);
+    // Left of the clock the menu bar's titles end well before it.
+    EXPECT_EQ(blackPixels(desktop.Width - 200, 2, desktop.Width - 120, barHeight - 2), 0);
+}
+
+// A module that is missing leaves its command disabled once start-up is over, drive scan
+// included: this program has no file search yet, so Alt+S ("Search...") opens nothing and the
+// screen stays as it was.
+TEST(NorpSession, ACommandWithoutItsModuleStaysDisabled) {
+    ProgramFolder folder("disabled");
+    folder.CopyResources();
+    const std::string before = folder.Path("before.bmp").string();
+    const std::string after = folder.Path("after.bmp").string();
+    folder.WriteScript("wait 300\nkey Enter\nwait 3000\nshot " + before +
+                       "\nkey Alt+S\nwait 300\nshot " + after + "\nkey Esc\nkey Alt+X\nwait 300\n");
+    const platform::e2e::RunResult r = folder.Run();
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    Shot a, b;
+    ASSERT_TRUE(a.Load(before));
+    ASSERT_TRUE(b.Load(after));
+    EXPECT_EQ(b.DifferentPixels(a, 24, a.Height - 24), 0);
+}
+
+// A configuration that saved no window restores none: the status line goes on showing the
+// drive scan's hint during the splash, as in a run without any configuration.
+TEST(NorpSession, RestoringTheDesktopShowsOnlyForSavedWindows) {
+    ProgramFolder folder("restoring");
+    folder.CopyResources();
+    const std::string first = folder.Path("first.bmp").string();
+    const std::string second = folder.Path("second.bmp").string();
+    // The first run closes its tree window, so its configuration saves none.
+    folder.WriteScript("wait 300\nkey Enter\nwait 1000\nshot " + first +
+                       "\nwait 3000\nkey Alt+F3\nwait 300\nkey Alt+X\nwait 300\n");
+    platform::e2e::RunResult r = folder.Run();
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    ASSERT_TRUE(ConfigWritten(folder));
+    folder.WriteScript("wait 1000\nshot " + second + "\nwait 3000\nkey Alt+X\nwait 300\n");
+    r = folder.Run();
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    Shot a, b;
+    ASSERT_TRUE(a.Load(first));
+    ASSERT_TRUE(b.Load(second));
+    ASSERT_EQ(a.Height, b.Height);
+    // The free-memory gadget at the line's right end changes on its own.
+    EXPECT_EQ(b.DifferentPixels(a, a.Height - 20, a.Height, 0, a.Width - 160), 0);
+    EXPECT_GT(b.DifferentPixels(Shot{a}.Blank(), a.Height - 20, a.Height), 100); // a hint shows
+}
+
+// The script is used up with the program still running, and the configuration cannot be
+// written (a write-protected drive): the failure box comes at shut-down, the used-up script
+// ends the run with 3, and the failure is on standard error too.
+TEST(NorpSession, AFailedSaveAfterTheScriptEndedEndsWithThree) {
+    ProgramFolder folder("readonly");
+    folder.CopyResources();
+    folder.WriteScript("wait 300\nkey Enter\nwait 3000\n");
+    const platform::e2e::RunResult r = folder.Run({}, "[ro]");
+    EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+    EXPECT_NE(r.err.find("writing the configuration file"), std::string::npos) << r.err;
+    EXPECT_FALSE(ConfigWritten(folder));
 }
 
 } // namespace

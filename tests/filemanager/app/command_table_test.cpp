@@ -4,13 +4,17 @@
 #include "filemanager/app/commands.h"
 #include "filemanager/app/hint_status_bar.h"
 #include "filemanager/app/stream_types.h"
+#include "kit/controls/button.h"
+#include "kit/controls/input_line.h"
 #include "kit/core/memory_stream.h"
 #include "kit/core/resource_file.h"
 #include "kit/core/type_registry.h"
+#include "kit/dialogs/dialog.h"
 #include "kit/menus/menu_view.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -114,6 +118,40 @@ TEST_F(CommandTable, EveryResourceOfTheseCommandsLoads) {
     for (const char* key : {"SplashBox", "AboutBox", "AboutGvBox", "VideoInfoDlg", "DpmiInfoDlg",
                             "RunDialog", "PropertiesDlg", "FileListMenu", "DirListMenu", "Icons"})
         EXPECT_TRUE(resources->ReadResource(key)) << key;
+}
+
+} // namespace
+} // namespace norp
+
+namespace norp {
+namespace {
+
+// In the dialogs with the standard buttons, Tab goes through them left to right, and the Run
+// dialog's command line has its history button.
+TEST_F(CommandTable, StandardButtonsTabInTheOrderTheyAreSeen) {
+    for (const char* key : {"RunDialog", "PropertiesDlg", "ConfirmOptsDlg"}) {
+        SCOPED_TRACE(key);
+        std::unique_ptr<kit::Dialog> d = resources->ReadResourceAs<kit::Dialog>(key);
+        ASSERT_TRUE(d);
+        std::vector<kit::Button*> buttons;
+        for (kit::View* v : d->Children())
+            if (auto* b = dynamic_cast<kit::Button*>(v)) buttons.push_back(b);
+        ASSERT_GE(buttons.size(), 2u);
+        std::sort(buttons.begin(), buttons.end(), [](const kit::Button* a, const kit::Button* b) {
+            return a->Origin.X < b->Origin.X;
+        });
+        for (std::size_t i = 0; i + 1 < buttons.size(); ++i) {
+            d->SetCurrent(buttons[i]);
+            EXPECT_EQ(d->FindNext(true), buttons[i + 1]) << buttons[i]->Title;
+        }
+    }
+    std::unique_ptr<kit::Dialog> run = resources->ReadResourceAs<kit::Dialog>("RunDialog");
+    ASSERT_TRUE(run);
+    bool history = false;
+    for (kit::View* v : run->Children())
+        if (auto* h = dynamic_cast<kit::HistoryButton*>(v))
+            history = h->HistoryId == 102 && h->Link != nullptr && h->Link->HistoryId == 102;
+    EXPECT_TRUE(history);
 }
 
 } // namespace

@@ -178,6 +178,23 @@ TEST_P(ControlColorTest, SelectedTextAndDisabledControlsStandApart) {
     }
 }
 
+TEST_P(ControlColorTest, TheDefaultOutlineGoesToTheFocusedButton) {
+    auto* ok = Owner_->Insert(
+        std::make_unique<Button>(Rect{340, 350, 430, 376}, "~Y~es", Cmd::Yes, ButtonDefault));
+    auto* cancel =
+        Owner_->Insert(std::make_unique<Button>(Rect{440, 350, 530, 376}, "~N~o", Cmd::No));
+    const std::uint8_t outline = Foreground(ok->GetColor(2));
+    const Point edge{0, 13}; // the middle of the left edge
+    List_->TakeFocus();
+    app_->FlushDrawing();
+    EXPECT_EQ(Pixel(*ok, edge), outline);
+    EXPECT_NE(Pixel(*cancel, edge), outline);
+    cancel->TakeFocus(); // Enter now presses No, and the outline says so
+    app_->FlushDrawing();
+    EXPECT_NE(Pixel(*ok, edge), outline);
+    EXPECT_EQ(Pixel(*cancel, edge), outline);
+}
+
 INSTANTIATE_TEST_SUITE_P(Owners, ControlColorTest,
                          ::testing::Values(OwnerKind::Dialog, OwnerKind::Window),
                          [](const ::testing::TestParamInfo<OwnerKind>& info) {

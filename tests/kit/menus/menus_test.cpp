@@ -209,7 +209,7 @@ TEST(StatusBarTest, HintShowsForANonZeroContext) {
         std::vector<std::uint16_t> Asked;
         std::string Hint(std::uint16_t c) override {
             Asked.push_back(c);
-            return "hint";
+            return std::string(40, '.') + "~SCRNDUMP.BMP~";
         }
     };
     struct HintApp : Application {
@@ -225,6 +225,14 @@ TEST(StatusBarTest, HintShowsForANonZeroContext) {
     app.FlushDrawing();
     EXPECT_EQ(bar->ShownContext(), 10050);
     EXPECT_EQ(bar->Asked, (std::vector<std::uint16_t>{10050}));
+    // The hint's marked part shows in the hot-letter colour, past the items on the left.
+    const platform::Surface& screen = app.Gfx.TheScreen().Surface();
+    const Rect r = bar->ScreenRect();
+    int hot = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left + 420; x < r.Right; ++x)
+            hot += screen.GetPixel(x, y) == Foreground(bar->GetColor(4));
+    EXPECT_GT(hot, 20);
     app.HelpCtx = 0;
     app.IdleStep();
     app.FlushDrawing();

@@ -62,6 +62,33 @@ TEST(PopupWindowTest, EveryWayOfClosingEndsTheRun) {
     }
 }
 
+// Close (Alt+F3) follows the modal window even when it runs over the application rather
+// than in the desktop.
+TEST(ModalWindowTest, CloseIsEnabledForTheModalWindowWhereverItRuns) {
+    platform::Clock clock{platform::TimeSource::Virtual};
+    platform::HeadlessPresenter presenter;
+    platform::InputOptions options;
+    options.script = platform::ParseScript("wait 300\nkey Esc\nwait 50\n", "t").script;
+    platform::EventPump pump(clock, presenter, options);
+    Application app(pump);
+    app.Init();
+    PopupWindow popup(Rect{100, 100, 300, 250}, "");
+    std::uint16_t end = 0;
+    bool enabledWhileRunning = false;
+    struct Probe : View {
+        bool* seen;
+        explicit Probe(bool* s) : View(Rect{0, 0, 1, 1}), seen(s) { EventMask |= EvIdle; }
+        void Update() override { *seen = *seen || App()->CommandEnabled(Cmd::Close); }
+    };
+    popup.Insert(std::make_unique<Probe>(&enabledWhileRunning));
+    try {
+        end = app.ExecView(&popup);
+    } catch (const platform::ProgramEnded&) {
+    }
+    EXPECT_TRUE(enabledWhileRunning);
+    EXPECT_EQ(end, Cmd::Cancel);
+}
+
 TEST(PopupWindowTest, PopupsStayOnTheScreen) {
     const Rect screen{0, 0, 640, 480};
     struct Case {

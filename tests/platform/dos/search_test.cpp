@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform::dos;
 
@@ -122,14 +126,38 @@ TEST_F(SearchTest, RecordAndDirectLookup) {
     EXPECT_EQ(dos().OpenSearchCount(), 0u);
 }
 
+// Runs `check` in a child process that holds no capability to pass by file permissions
+// (CI runs as root), and gives its exit code.
+template <class Check> int InChildWithoutOverride(Check check) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            ::_exit(100);
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+            data[cap / 32].effective &= ~(1u << (cap % 32));
+            data[cap / 32].permitted &= ~(1u << (cap % 32));
+        }
+        if (::syscall(SYS_capset, &header, data) != 0)
+            ::_exit(101);
+        ::_exit(check());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 TEST_F(SearchTest, UnreadableDirectoryIsARealError) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every directory";
     std::filesystem::permissions(map.Host("c/dir"), std::filesystem::perms::none);
-    Search s;
-    SearchRec r;
-    EXPECT_EQ(dos().FindFirst("C:\\DIR\\*.*", 0, s, r), 5);
+    const int found = InChildWithoutOverride([&] {
+        Search s;
+        SearchRec r;
+        return int(dos().FindFirst("C:\\DIR\\*.*", 0, s, r));
+    });
     std::filesystem::permissions(map.Host("c/dir"), std::filesystem::perms::owner_all);
+    EXPECT_EQ(found, 5);
 }
 
 } // namespace
