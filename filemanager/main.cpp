@@ -10,6 +10,7 @@
 #include "filemanager/operations/format_command.h"
 #include "filemanager/viewers/open_viewers.h"
 #include "filemanager/fsmodel/fsmodel_seams.h"
+#include "filemanager/windows/tree_window.h"
 #include "kit/dos/drive.h"
 #include "kit/gfx/screen.h"
 #include "platform/clock/clock.h"
@@ -68,6 +69,7 @@ int Run() {
     norp::ProgramSeams seams;
     // The file-system model first: its drive factory must make the records the scan finds.
     norp::InstallFileSystemSeams(seams, [&clock] { return clock.TickCount(); });
+    norp::InstallTreeWindowSeams(seams);
     kit::InitDosLayer();
     struct DosLayer {
         ~DosLayer() { kit::DoneDosLayer(); }

@@ -48,8 +48,9 @@ bool RegisterAllTypes(kit::TypeRegistry& registry) {
     if (!RegisterPictureViewType(registry)) return false;
     // The program's groups. Still to come with their classes, in this order: the tree window
     // group (12000, 12010, 12014, 12012, 12015, 12020, 12030, 12040, 12050, 12060, 12051)
-    // before the palette dialog, and the search group (12070, 12071) after the path
-    // validator.
+    // (registered by its module when the program has it) before the palette dialog, and the
+    // search group (12070, 12071) after the path validator.
+    if (RegisterTreeTypesHook && !RegisterTreeTypesHook(registry)) return false;
     if (!registry.RegisterType<PaletteDialog>(StreamType::PaletteDialog)) return false;
     if (!RegisterFileOpTypes(registry)) return false;
     if (!RegisterAssociationTypes(registry)) return false;

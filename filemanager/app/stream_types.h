@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace kit {
 class TypeRegistry;
@@ -40,6 +41,8 @@ constexpr std::uint16_t NonBlankValidator = 13006;
 // The program's small kit subclasses: 1100, 1101 and 1104.
 bool RegisterFileOpTypes(kit::TypeRegistry& registry);
 
+// The tree window group (12000-12060), registered by its module when the program has it.
+inline std::function<bool(kit::TypeRegistry&)> RegisterTreeTypesHook;
 // The path validator of input lines: 911.
 bool RegisterPathValidator(kit::TypeRegistry& registry);
 

@@ -2,11 +2,17 @@
 // drive icons from shapes scaled to their size.
 #include "filemanager/resources/art.h"
 
+#include "kit/gfx/cursor.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace norp {
 
@@ -271,6 +277,138 @@ std::unique_ptr<kit::Bitmap> MakeDriveIcon(int kind, int sizeIndex) {
     else
         DrawDisc(*b);
     return b;
+}
+
+} // namespace norp
+
+// --- Tree window pictures ------------------------------------------------------------------
+
+namespace norp {
+
+namespace {
+
+// A picture from rows of characters: '.' is transparent, the others name system colours.
+std::uint8_t GridColor(char c) {
+    switch (c) {
+    case 'k': return Black;
+    case 'b': return Blue;
+    case 'g': return Green;
+    case 'c': return Cyan;
+    case 'r': return Red;
+    case 'm': return Magenta;
+    case 'n': return Brown;
+    case 'l': return LightGrey;
+    case 'd': return DarkGrey;
+    case 'B': return LightBlue;
+    case 'G': return LightGreen;
+    case 'C': return LightCyan;
+    case 'y': return Yellow;
+    case 'w': return White;
+    default: return TransparentIconColor;
+    }
+}
+
+template <class B = kit::Bitmap>
+std::unique_ptr<B> FromGrid(std::initializer_list<std::string_view> rows) {
+    auto b = std::make_unique<B>();
+    const int height = static_cast<int>(rows.size());
+    const int width = static_cast<int>(rows.begin()->size());
+    b->Allocate(width, height);
+    int y = 0;
+    for (std::string_view row : rows) {
+        for (int x = 0; x < width; ++x)
+            b->Row(y)[x] = GridColor(x < static_cast<int>(row.size()) ? row[std::size_t(x)] : '.');
+        ++y;
+    }
+    b->TransparentKey = TransparentIconColor;
+    return b;
+}
+
+} // namespace
+
+std::unique_ptr<kit::Bitmap> MakeKindIcon(int kind) {
+    switch (kind) {
+    case 0: // a program: a little window with a title bar
+        return FromGrid({"kkkkkkkk", "kbbbbbbk", "kwwwwwwk", "kwllllwk", "kwwwwwwk", "kwllllwk",
+                         "kwwwwwwk", "kkkkkkkk"});
+    case 1: // text: a page with lines
+        return FromGrid({"kkkkkk..", "kwwwwkk.", "kwkkwwkk", "kwwwwwwk", "kwkkkkwk", "kwwwwwwk",
+                         "kwkkkkwk", "kkkkkkkk"});
+    case 3: // a system file: a page with a gear mark
+        return FromGrid({"kkkkkk..", "kwwwwkk.", "kwwwwwwk", "kwwrrwwk", "kwrwwrwk", "kwwrrwwk",
+                         "kwwwwwwk", "kkkkkkkk"});
+    case 4: // a picture: a framed landscape
+        return FromGrid({"kkkkkkkk", "kCCCCyyk", "kCCCCyyk", "kCCgCCCk", "kCgggCCk", "kgggggGk",
+                         "kGGGGGGk", "kkkkkkkk"});
+    default: // any other file: a blank page
+        return FromGrid({"kkkkkk..", "kwwwwkk.", "kwwwwkwk", "kwwwwwwk", "kwwwwwwk", "kwwwwwwk",
+                         "kwwwwwwk", "kkkkkkkk"});
+    }
+}
+
+std::unique_ptr<kit::Bitmap> MakeFolderIcon(int index) {
+    // Yellow folders; the focused row's are white-edged. A closed folder with subdirectories
+    // carries a plus, an open one is drawn opened.
+    const bool focused = index >= 3;
+    const int shape = index % 3;
+    const char edge = focused ? 'w' : 'k';
+    auto paint = [edge](std::string s) {
+        for (char& c : s)
+            if (c == 'k') c = edge;
+        return s;
+    };
+    std::vector<std::string> rows;
+    if (shape == 2)
+        rows = {"kkkk.......", "kyyyk......", "kyyyykkkkk.", "kykkkkkkkkk", "kykyyyyyyyk",
+                "kkyyyyyyyk.", "kkyyyyyyyk.", "kkkkkkkkk.."};
+    else if (shape == 1)
+        rows = {"kkkk.......", "kyyyk......", "kkkkkkkkkkk", "kyyyykyyyyk", "kyykkkkkyyk",
+                "kyyyykyyyyk", "kyyyyyyyyyk", "kkkkkkkkkkk"};
+    else
+        rows = {"kkkk.......", "kyyyk......", "kkkkkkkkkkk", "kyyyyyyyyyk", "kyyyyyyyyyk",
+                "kyyyyyyyyyk", "kyyyyyyyyyk", "kkkkkkkkkkk"};
+    for (auto& r : rows)
+        r = paint(r);
+    return FromGrid({rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7]});
+}
+
+std::unique_ptr<kit::Bitmap> MakeWindowCursor(int index) {
+    std::unique_ptr<kit::CursorBitmap> c;
+    switch (index) {
+    case 0: // the divider: a two-way arrow across a bar
+        c = FromGrid<kit::CursorBitmap>({
+            "......kk......", "......kk......", "...k..kk..k...", "..kk..kk..kk..",
+            ".kwkkkkkkkkwk.", "kwwwwwkkwwwwwk", ".kwkkkkkkkkwk.", "..kk..kk..kk..",
+            "...k..kk..k...", "......kk......", "......kk......"});
+        c->HotSpot = {6, 5};
+        break;
+    case 3: // copy: an arrow with a plus
+    case 4: // move: an arrow with a box
+    case 2: // several files
+    case 1: // one file
+    default: {
+        std::vector<std::string> rows = {
+            "k...........", "kk..........", "kwk.........", "kwwk........", "kwwwk.......",
+            "kwwwwk......", "kwwwwwk.....", "kwwwwwwk....", "kwwwkkkk....", "kwkwk.......",
+            "kk.kwk......", "k...kwk.....", "....kk......"};
+        if (index == 1) rows[10] = "kk.kwk.kkkk.", rows[11] = "k...kwkkwwk.",
+                        rows[12] = "....kk.kkkk.";
+        if (index == 2) rows[10] = "kk.kwkkkkkk.", rows[11] = "k...kwkwwwk.",
+                        rows[12] = "....kkkkkkk.";
+        if (index == 3) rows[10] = "kk.kwk..k...", rows[11] = "k...kwkkkk..",
+                        rows[12] = "....kk..k...";
+        if (index == 4) rows[10] = "kk.kwk.kkk..", rows[11] = "k...kwkk.k..",
+                        rows[12] = "....kk.kkk..";
+        if (index == 5) rows[10] = "kk.kwk.rrr..", rows[11] = "k...kwrr.rr.",
+                        rows[12] = "....kk.rrr..";
+        c = FromGrid<kit::CursorBitmap>({rows[0], rows[1], rows[2], rows[3], rows[4], rows[5],
+                                         rows[6], rows[7], rows[8], rows[9], rows[10], rows[11],
+                                         rows[12]});
+        c->HotSpot = {0, 0};
+        break;
+    }
+    }
+    return c;
 }
 
 } // namespace norp

@@ -29,6 +29,21 @@ int DriveIconWidth(int sizeIndex);
 int DriveIconHeight(int sizeIndex);
 std::unique_ptr<kit::Bitmap> MakeDriveIcon(int kind, int sizeIndex);
 
+// The tree window's pictures, drawn from text grids: the file-kind icons of the file list
+// (bundle bitmaps 9-13: program, text, other, system, picture), the folder icons of the tree
+// (14-19: no subdirectories, closed, open, and the same three for the focused row), and the
+// mouse cursors 50-55 (the divider's two-way arrow, then the drag cursors: one file, several
+// files, copy, move, refused drop). Icons are 8 pixels high so they fit the file views' rows.
+constexpr std::uint16_t FirstKindIconId = 9;
+constexpr int KindIconCount = 5;
+constexpr std::uint16_t FirstFolderIconId = 14;
+constexpr int FolderIconCount = 6;
+constexpr std::uint16_t FirstCursorId = 50;
+constexpr int CursorCount = 6;
+std::unique_ptr<kit::Bitmap> MakeKindIcon(int kind);
+std::unique_ptr<kit::Bitmap> MakeFolderIcon(int index);
+std::unique_ptr<kit::Bitmap> MakeWindowCursor(int index);
+
 // Draws text in the block letters of the pictures (upper-case letters, digits and a few
 // signs; others are left blank) at (x, y), each pixel of the 5 x 7 letter grid scale pixels
 // wide; returns the width drawn.

@@ -4,6 +4,7 @@
 #include "filemanager/resources/program_resources.h"
 #include "filemanager/resources/program_texts.h"
 #include "filemanager/resources/string_table.h"
+#include "filemanager/windows/tree_window.h"
 #include "kit/core/core_types.h"
 #include "kit/core/memory_stream.h"
 #include "kit/core/resource_file.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path output = argv[1];
     const std::string fontDirectory = argc == 3 ? argv[2] : "/usr/share/fonts/X11/misc";
 
+    norp::InstallTreeWindowTypes();
     kit::TypeRegistry& types = kit::TheTypeRegistry();
     if (!norp::RegisterAllTypes(types)) return Fail("stream types registered twice");
 
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
     std::string what;
     if (!norp::PutMenuResources(writer, what)) return Fail("cannot store " + what);
     if (!norp::PutDialogResources(writer, what)) return Fail("cannot store " + what);
+    if (!norp::PutWindowResources(writer, what)) return Fail("cannot store " + what);
     if (!norp::PutAssociationResources(writer, what)) return Fail("cannot store " + what);
     if (!norp::PutPaletteResources(writer, what)) return Fail("cannot store " + what);
     if (!norp::PutFormatResources(writer, what)) return Fail("cannot store " + what);

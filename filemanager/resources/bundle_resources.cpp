@@ -27,6 +27,12 @@ bool PutIconsBundle(kit::ResourceWriter& writer, std::unique_ptr<kit::StringList
         for (int size = 0; size < kit::DriveIconSizes; ++size)
             bundle.Put(static_cast<std::uint16_t>(kit::DriveIconBase + 2 * kind + size),
                        MakeDriveIcon(kind, size));
+    for (int i = 0; i < KindIconCount; ++i)
+        bundle.Put(static_cast<std::uint16_t>(FirstKindIconId + i), MakeKindIcon(i));
+    for (int i = 0; i < FolderIconCount; ++i)
+        bundle.Put(static_cast<std::uint16_t>(FirstFolderIconId + i), MakeFolderIcon(i));
+    for (int i = 0; i < CursorCount; ++i)
+        bundle.Put(static_cast<std::uint16_t>(FirstCursorId + i), MakeWindowCursor(i));
     std::string fontError;
     std::vector<std::unique_ptr<kit::Font>> fonts = kit::ConvertKitFonts(fontError, fontDirectory);
     if (fonts.empty()) {

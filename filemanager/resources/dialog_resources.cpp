@@ -3,6 +3,7 @@
 #include "filemanager/app/kit_subclasses.h"
 #include "filemanager/app/picture_view.h"
 #include "filemanager/resources/art.h"
+#include "filemanager/resources/dialog_layout.h"
 #include "filemanager/resources/program_resources.h"
 #include "kit/controls/button.h"
 #include "kit/controls/cluster.h"
@@ -18,52 +19,7 @@ namespace norp {
 
 namespace {
 
-constexpr int Margin = 8;
-constexpr int RowHeight = 24;
-constexpr int ButtonWidth = 80, ButtonHeight = 28;
-constexpr int BitmapButtonWidth = 64, BitmapButtonHeight = 40;
-
-std::string Text(std::uint16_t id) {
-    return std::string(kit::TheStringList().Get(id));
-}
-
-// A centred dialog whose interior is width x height pixels.
-template <class D = kit::Dialog>
-std::unique_ptr<D> MakeDialog(int width, int height, std::string title) {
-    const int border = kit::FrameBorderWidths[kit::DefaultFrameStyle];
-    auto d = std::make_unique<D>(
-        kit::Rect::FromSize(0, 0, width + 2 * border, height + 2 * border + kit::TitleBarHeight),
-        std::move(title));
-    d->Options |= kit::OptionCentred;
-    d->Flags = kit::WindowMove | kit::WindowClose;
-    return d;
-}
-
-// The interior's top-left corner in the dialog's coordinates.
-kit::Point Inside(const kit::Window& w) {
-    const kit::Rect r = w.InteriorBounds(0);
-    return {r.Left, r.Top};
-}
-
-kit::Rect At(kit::Point origin, int x, int y, int w, int h) {
-    return kit::Rect::FromSize(origin.X + x, origin.Y + y, w, h);
-}
-
-// OK, Cancel and Help along the bottom, right-aligned, inserted left to right so that Tab
-// follows the order they are seen in.
-void StandardButtons(kit::Dialog& d, int interiorWidth, int y, bool withCancel, bool withHelp) {
-    const kit::Point in = Inside(d);
-    const int count = 1 + (withCancel ? 1 : 0) + (withHelp ? 1 : 0);
-    int x = interiorWidth - Margin - count * ButtonWidth - (count - 1) * Margin;
-    auto add = [&](std::string text, std::uint16_t command, std::uint16_t flags) {
-        d.Insert(std::make_unique<kit::Button>(At(in, x, y, ButtonWidth, ButtonHeight),
-                                               std::move(text), command, flags));
-        x += ButtonWidth + Margin;
-    };
-    add(Text(kit::TextId::Ok), Command::Ok, kit::ButtonDefault);
-    if (withCancel) add(Text(kit::TextId::Cancel), Command::Cancel, 0);
-    if (withHelp) add(Text(kit::TextId::Help), Command::Help, 0);
-}
+using namespace layout;
 
 std::unique_ptr<kit::Window> SplashBox() {
     constexpr int W = 366, H = 229;

@@ -17,6 +17,8 @@ bool PutMenuResources(kit::ResourceWriter& writer, std::string& error);
 // "SplashBox", "AboutBox", "AboutGvBox", "VideoInfoDlg", "DpmiInfoDlg", "RunDialog",
 // "PropertiesDlg", and the kit's own dialogs when the kit offers their builders.
 bool PutDialogResources(kit::ResourceWriter& writer, std::string& error);
+// "TreeWindow", "DisplayPref", "SetVolLabelDlg".
+bool PutWindowResources(kit::ResourceWriter& writer, std::string& error);
 // "ExeDlg", "CustomViewerDlg", "AssocDlg" and "EditAssocDlg".
 bool PutAssociationResources(kit::ResourceWriter& writer, std::string& error);
 // "ColorsDlg", the palette dialog.

@@ -399,6 +399,7 @@ std::span<const kit::KitText> ProgramTexts() {
     static const std::vector<kit::KitText> all = [] {
         std::vector<kit::KitText> texts(StartupTexts.begin(), StartupTexts.end());
         texts.insert(texts.end(), std::begin(GlobalCommandTexts), std::end(GlobalCommandTexts));
+        texts.insert(texts.end(), WindowTexts().begin(), WindowTexts().end());
         texts.insert(texts.end(), std::begin(LaunchTexts), std::end(LaunchTexts));
         texts.insert(texts.end(), std::begin(FormatTexts), std::end(FormatTexts));
         texts.insert(texts.end(), std::begin(OperationTexts), std::end(OperationTexts));

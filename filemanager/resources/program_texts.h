@@ -10,5 +10,7 @@
 namespace norp {
 
 std::span<const kit::KitText> ProgramTexts();
+// The tree window's texts (part of ProgramTexts).
+std::span<const kit::KitText> WindowTexts();
 
 } // namespace norp

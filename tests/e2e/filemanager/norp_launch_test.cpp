@@ -50,7 +50,7 @@ protected:
         fs::copy_file(BuiltResources, root_ / "prog" / "NORP.WKR");
         root_ = fs::canonical(root_);
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override { if (!std::getenv("KEEP_E2E")) fs::remove_all(root_); }
 
     fs::path Shot(const std::string& name) const { return root_ / (name + ".bmp"); }
 
@@ -80,7 +80,8 @@ TEST_F(NorpLaunch, TheShellRunsAndTheScreenComesBack) {
                          << "'\nexit 3\n";
     fs::permissions(shell, fs::perms::owner_all);
     const platform::e2e::RunResult r =
-        Run("shot " + Shot("before").string() + "\nkey Alt+D\nwait 300\nshot " +
+        // The start-up tree window closed first: its free-space figure follows the host disk.
+        Run("key Alt+F3\nwait 300\nshot " + Shot("before").string() + "\nkey Alt+D\nwait 300\nshot " +
                 Shot("code").string() + "\nkey Enter\nwait 300\nshot " + Shot("after").string() +
                 "\n",
             {"SHELL=" + shell.string(), "PLATFORM_CHILD_SCRIPT"});

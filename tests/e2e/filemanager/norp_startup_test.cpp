@@ -228,7 +228,9 @@ TEST(NorpSession, MenusHintsAboutBoxAndExit) {
     folder.CopyResources();
     auto shot = [&](const std::string& name) { return folder.Path(name + ".bmp").string(); };
     // Without a configuration file the program says so first.
-    std::string script = "wait 300\nkey Enter\nwait 3000\nshot " + shot("desktop") + "\n";
+    // The start-up tree window is closed first, so that the whole desktop shows.
+    std::string script = "wait 300\nkey Enter\nwait 3000\nkey Alt+F3\nwait 300\nshot " +
+                         shot("desktop") + "\n";
     // The File menu by its hot key, then each menu to the right of it in turn.
     script += "key Alt+F\nwait 300\nshot " + shot("menu0") + "\n";
     script += "key Down\nwait 300\nshot " + shot("menu0b") + "\n";
@@ -312,7 +314,9 @@ TEST(NorpSession, DesktopPictureTrashCanAndGadgets) {
     auto shot = [&](const std::string& name) { return folder.Path(name + ".bmp").string(); };
     // The can starts 8 pixels from the desktop's bottom-right corner: (608, 420) lies on it
     // for any bar height of the kit's fonts. Dragged 500 left and 300 up.
-    std::string script = "wait 300\nkey Enter\nwait 3000\nshot " + shot("desktop") + "\n";
+    // The start-up tree window is closed first, so that the whole desktop shows.
+    std::string script = "wait 300\nkey Enter\nwait 3000\nkey Alt+F3\nwait 300\nshot " +
+                         shot("desktop") + "\n";
     script += "drag 608 420 108 120\nwait 300\nshot " + shot("dragged") + "\n";
     script += "key Alt+X\nwait 500\n";
     folder.WriteScript(script);
@@ -402,8 +406,9 @@ TEST(NorpSession, RestoringTheDesktopShowsOnlyForSavedWindows) {
     folder.CopyResources();
     const std::string first = folder.Path("first.bmp").string();
     const std::string second = folder.Path("second.bmp").string();
+    // The first run closes its tree window, so its configuration saves none.
     folder.WriteScript("wait 300\nkey Enter\nwait 1000\nshot " + first +
-                       "\nwait 3000\nkey Alt+X\nwait 300\n");
+                       "\nwait 3000\nkey Alt+F3\nwait 300\nkey Alt+X\nwait 300\n");
     platform::e2e::RunResult r = folder.Run();
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     ASSERT_TRUE(ConfigWritten(folder));

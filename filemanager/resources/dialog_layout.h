@@ -1,0 +1,64 @@
+// Layout helpers of the resource builder's dialogs: the spacing, a centred dialog of a given
+// interior size, positions inside it and the row of standard buttons.
+#pragma once
+
+#include "filemanager/app/commands.h"
+#include "kit/controls/button.h"
+#include "kit/core/string_list.h"
+#include "kit/dialogs/dialog.h"
+#include "kit/dialogs/dialog_texts.h"
+
+#include <memory>
+#include <string>
+
+namespace norp::layout {
+
+constexpr int Margin = 8;
+constexpr int RowHeight = 24;
+constexpr int ButtonWidth = 80, ButtonHeight = 28;
+constexpr int BitmapButtonWidth = 64, BitmapButtonHeight = 40;
+
+inline std::string Text(std::uint16_t id) {
+    return std::string(kit::TheStringList().Get(id));
+}
+
+// A centred dialog whose interior is width x height pixels.
+template <class D = kit::Dialog>
+std::unique_ptr<D> MakeDialog(int width, int height, std::string title) {
+    const int border = kit::FrameBorderWidths[kit::DefaultFrameStyle];
+    auto d = std::make_unique<D>(
+        kit::Rect::FromSize(0, 0, width + 2 * border, height + 2 * border + kit::TitleBarHeight),
+        std::move(title));
+    d->Options |= kit::OptionCentred;
+    d->Flags = kit::WindowMove | kit::WindowClose;
+    return d;
+}
+
+// The interior's top-left corner in the dialog's coordinates.
+inline kit::Point Inside(const kit::Window& w) {
+    const kit::Rect r = w.InteriorBounds(0);
+    return {r.Left, r.Top};
+}
+
+inline kit::Rect At(kit::Point origin, int x, int y, int w, int h) {
+    return kit::Rect::FromSize(origin.X + x, origin.Y + y, w, h);
+}
+
+// OK, Cancel and Help along the bottom, right-aligned, inserted left to right so that Tab
+// follows the order they are seen in.
+inline void StandardButtons(kit::Dialog& d, int interiorWidth, int y, bool withCancel,
+                            bool withHelp) {
+    const kit::Point in = Inside(d);
+    const int count = 1 + (withCancel ? 1 : 0) + (withHelp ? 1 : 0);
+    int x = interiorWidth - Margin - count * ButtonWidth - (count - 1) * Margin;
+    auto add = [&](std::string text, std::uint16_t command, std::uint16_t flags) {
+        d.Insert(std::make_unique<kit::Button>(At(in, x, y, ButtonWidth, ButtonHeight),
+                                               std::move(text), command, flags));
+        x += ButtonWidth + Margin;
+    };
+    add(Text(kit::TextId::Ok), Command::Ok, kit::ButtonDefault);
+    if (withCancel) add(Text(kit::TextId::Cancel), Command::Cancel, 0);
+    if (withHelp) add(Text(kit::TextId::Help), Command::Help, 0);
+}
+
+} // namespace norp::layout

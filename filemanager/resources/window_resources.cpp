@@ -1,0 +1,157 @@
+// The tree window and its dialogs: "TreeWindow" (the default window every new tree window is
+// read from), "DisplayPref" (the window's display settings) and "SetVolLabelDlg".
+#include "filemanager/resources/dialog_layout.h"
+#include "filemanager/resources/program_resources.h"
+#include "filemanager/windows/dir_tree_view.h"
+#include "filemanager/windows/file_list_pane.h"
+#include "filemanager/windows/pane_views.h"
+#include "filemanager/windows/tree_drive_selector.h"
+#include "filemanager/windows/tree_window.h"
+#include "kit/controls/cluster.h"
+#include "kit/controls/input_line.h"
+#include "kit/controls/static_text.h"
+#include "kit/views/scroll_bar.h"
+
+#include <memory>
+#include <vector>
+
+namespace norp {
+
+namespace {
+
+using namespace layout;
+using kit::Rect;
+
+const kit::FontRef SmallFont{"WK System", 12};
+const kit::FontRef ListFont{"File Manager", 8};
+
+template <class V> V* Place(kit::Group& g, std::unique_ptr<V> view, std::uint8_t grow,
+                            const kit::FontRef& font) {
+    view->GrowMode = grow;
+    view->FontReference = font;
+    return g.Insert(std::move(view));
+}
+
+std::unique_ptr<TreeWindow> TreeWindowResource() {
+    auto w = std::make_unique<TreeWindow>(Rect::FromSize(0, 0, 624, 272), " ");
+    w->Flags = kit::WindowStandard;
+    w->FontReference = SmallFont;
+    w->WindowFrame->GrowMode = kit::GrowRight | kit::GrowBottom;
+    // Inserted back to front: the frame is the last child, the tagged totals the first.
+    auto* selector = Place(*w, std::make_unique<TreeDriveSelector>(Rect::FromSize(8, 24, 192, 19)),
+                           0, SmallFont);
+    Place(*w, std::make_unique<kit::DriveDropDown>(Rect::FromSize(200, 24, 14, 19), selector), 0,
+          SmallFont);
+    Place(*w, std::make_unique<FreeSpaceView>(Rect::FromSize(222, 24, 394, 19)), kit::GrowRight,
+          SmallFont);
+    auto* treeV = Place(*w, std::make_unique<kit::ScrollBar>(Rect::FromSize(194, 48, 14, 208)),
+                        kit::GrowBottom, SmallFont);
+    auto* treeH = Place(*w, std::make_unique<kit::ScrollBar>(Rect::FromSize(4, 254, 191, 14)),
+                        kit::GrowTop | kit::GrowBottom, SmallFont);
+    auto* tree = Place(*w, std::make_unique<DirTreeView>(Rect::FromSize(5, 48, 189, 206), treeH,
+                                                         treeV),
+                       kit::GrowBottom, ListFont);
+    auto* paneV = Place(*w, std::make_unique<kit::ScrollBar>(Rect::FromSize(606, 48, 14, 158)),
+                        kit::GrowLeft | kit::GrowRight | kit::GrowBottom, SmallFont);
+    auto* paneH = Place(*w, std::make_unique<kit::ScrollBar>(Rect::FromSize(209, 205, 398, 15)),
+                        kit::GrowTop | kit::GrowRight | kit::GrowBottom, SmallFont);
+    auto* pane = Place(*w, std::make_unique<FileListPane>(Rect::FromSize(210, 48, 396, 157), paneH,
+                                                          paneV),
+                       kit::GrowRight | kit::GrowBottom, ListFont);
+    Place(*w, std::make_unique<PaneDivider>(Rect::FromSize(207, 48, 3, 157), tree, pane),
+          kit::GrowBottom, SmallFont);
+    Place(*w, std::make_unique<FileTotalsView>(Rect::FromSize(213, 224, 403, 16)),
+          kit::GrowTop | kit::GrowRight | kit::GrowBottom, ListFont);
+    Place(*w, std::make_unique<TaggedTotalsView>(Rect::FromSize(213, 240, 403, 16)),
+          kit::GrowTop | kit::GrowRight | kit::GrowBottom, ListFont);
+    w->tree = tree;
+    w->fileList = pane;
+    w->driveSelector = selector;
+    return w;
+}
+
+// A labelled cluster: the label above, the items below, one row per item.
+template <class C>
+C* LabelledCluster(kit::Dialog& d, int x, int y, int width, std::uint16_t labelId,
+                   std::vector<std::string> items) {
+    constexpr int LabelHeight = 14, ItemRow = 13;
+    const kit::Point in = Inside(d);
+    const int rows = static_cast<int>(items.size());
+    auto* cluster = d.Insert(std::make_unique<C>(
+        At(in, x, y + LabelHeight + 2, width, rows * ItemRow + 3), std::move(items)));
+    d.Insert(std::make_unique<kit::Label>(At(in, x, y, width, LabelHeight), Text(labelId),
+                                          cluster));
+    return cluster;
+}
+
+std::vector<std::string> Texts(std::uint16_t first, std::uint16_t last) {
+    std::vector<std::string> texts;
+    for (std::uint16_t id = first; id <= last; ++id)
+        texts.push_back(Text(id));
+    return texts;
+}
+
+std::unique_ptr<kit::Dialog> DisplayPrefDialog() {
+    const int border = kit::FrameBorderWidths[kit::DefaultFrameStyle];
+    const int width = 320 - 2 * border, height = 416 - 2 * border - kit::TitleBarHeight;
+    auto d = MakeDialog(width, height, Text(11130));
+    d->FontReference = SmallFont;
+    const kit::Point in = Inside(*d);
+    const int full = width - 2 * Margin, half = (full - Margin) / 2;
+    const int right = Margin + half + Margin;
+    // The data order is the settings record's: mask, hidden/system, case, fields, date
+    // order, sort key, direction, window moves.
+    auto* mask = d->Insert(std::make_unique<kit::InputLine>(At(in, Margin, 24, full, 20), 255,
+                                                            nullptr, 135));
+    d->Insert(std::make_unique<kit::Label>(At(in, Margin, 8, full, 14), Text(11131), mask));
+    d->Insert(std::make_unique<kit::CheckBoxes>(At(in, Margin, 50, full, 16),
+                                                std::vector<std::string>{Text(11132)}));
+    LabelledCluster<kit::RadioButtons>(*d, Margin, 72, half, 11137, Texts(11133, 11136));
+    LabelledCluster<kit::CheckBoxes>(*d, right, 72, half, 11142, Texts(11138, 11141));
+    LabelledCluster<kit::RadioButtons>(*d, Margin, 150, half, 11146, Texts(11143, 11145));
+    LabelledCluster<kit::RadioButtons>(*d, right, 202, half, 11152, Texts(11147, 11151));
+    LabelledCluster<kit::RadioButtons>(*d, right, 150, half, 11155, Texts(11153, 11154));
+    LabelledCluster<kit::RadioButtons>(*d, Margin, 292, full, 11156, Texts(11157, 11159));
+    StandardButtons(*d, width, height - ButtonHeight - 4, true, true);
+    mask->Select();
+    return d;
+}
+
+std::unique_ptr<kit::Dialog> SetVolumeLabelDialog() {
+    const int border = kit::FrameBorderWidths[kit::DefaultFrameStyle];
+    const int width = 288 - 2 * border, height = 117 - 2 * border - kit::TitleBarHeight;
+    auto d = MakeDialog(width, height, Text(11196));
+    d->FontReference = SmallFont;
+    const kit::Point in = Inside(*d);
+    // Data: the current label for the prompt, then the new label.
+    d->Insert(std::make_unique<kit::FormattedText>(At(in, Margin, 8, 130, 20), Text(11181),
+                                                   kit::FormattedTextParams));
+    auto* line =
+        d->Insert(std::make_unique<kit::InputLine>(At(in, 140, 8, 120, 20), 11, nullptr, 0));
+    StandardButtons(*d, width, height - ButtonHeight - 4, true, true);
+    line->Select();
+    return d;
+}
+
+} // namespace
+
+bool PutWindowResources(kit::ResourceWriter& writer, std::string& error) {
+    struct Entry {
+        const char* Key;
+        std::unique_ptr<kit::View> View;
+    };
+    Entry entries[] = {
+        {"TreeWindow", TreeWindowResource()},
+        {"DisplayPref", DisplayPrefDialog()},
+        {"SetVolLabelDlg", SetVolumeLabelDialog()},
+    };
+    for (Entry& e : entries) {
+        if (!writer.Put(e.Key, *e.View)) {
+            error = e.Key;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace norp

@@ -1,0 +1,55 @@
+// The texts of the tree window and its dialogs.
+#include "filemanager/resources/program_texts.h"
+
+#include <array>
+
+namespace norp {
+
+namespace {
+
+constexpr std::array<kit::KitText, 35> Texts = {{
+    {11130, "Display Preferences"},
+    {11131, "\x04" "File ~M~ask"},
+    {11132, "Show ~H~idden/System"},
+    {11133, "~U~nchanged"},
+    {11134, "~L~owercase"},
+    {11135, "Dos lo~w~ercase"},
+    {11136, "Dos ~C~apitalize"},
+    {11137, "Display Case"},
+    {11138, "Si~z~e"},
+    {11139, "D~a~te"},
+    {11140, "T~i~me"},
+    {11141, "A~t~tributes"},
+    {11142, "Display Fields"},
+    {11143, "~m~m-dd-yyyy"},
+    {11144, "~d~d-mm-yyyy"},
+    {11145, "~y~yyy-mm-dd"},
+    {11146, "Display Date"},
+    {11147, "~N~ame"},
+    {11148, "~E~xtension"},
+    {11149, "~S~ize"},
+    {11150, "Date/~T~ime"},
+    {11151, "~O~/S order"},
+    {11152, "Sort By"},
+    {11153, "As~c~ending"},
+    {11154, "Descendin~g~"},
+    {11155, "Sort Direction"},
+    {11156, "~W~indow resize and move options"},
+    {11157, "~H~ide window (show wire frame only)"},
+    {11158, "~S~how window (wire frame move)"},
+    {11159, "~K~eep window visible"},
+    {11181, "'%s' to "},
+    {11196, "Set Disk Label"},
+    {11400, "<no files>"},
+    {11446, "\x03The selected directory contains too many files. Only the first 65,520 files "
+            "are being displayed."},
+    {11464, "~D~isplay options..."},
+}};
+
+} // namespace
+
+std::span<const kit::KitText> WindowTexts() {
+    return Texts;
+}
+
+} // namespace norp

@@ -1,0 +1,465 @@
+// The file list pane: the idle scan of its directory, the commit that sorts and measures the
+// rows, the row texts and drawing, and the broadcasts it follows.
+#include "filemanager/windows/file_list_pane.h"
+
+#include "filemanager/app/display_settings.h"
+#include "filemanager/app/message_box.h"
+#include "filemanager/fsmodel/change_notify.h"
+#include "filemanager/fsmodel/directory_node.h"
+#include "filemanager/fsmodel/dos_drive.h"
+#include "filemanager/fsmodel/text_helpers.h"
+#include "filemanager/windows/window_helpers.h"
+#include "filemanager/windows/window_notices.h"
+#include "kit/core/stream.h"
+#include "kit/core/string_list.h"
+#include "kit/gfx/bitmap.h"
+#include "kit/gfx/draw_context.h"
+#include "kit/views/group.h"
+#include "kit/views/scroll_bar.h"
+
+#include <algorithm>
+
+namespace norp {
+
+namespace {
+
+// The search attributes: every file kind but directories, less the excluded bits.
+constexpr std::uint16_t ListedAttributes = 0x37;
+constexpr std::uint16_t ShowAllExclusion = 0x10;
+constexpr std::uint16_t HideExclusion = 0x16;
+
+bool AtOrBelow(const std::string& a, const std::string& b) {
+    return a == b || (a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '\\');
+}
+
+} // namespace
+
+FileListPane::FileListPane() {
+    Options |= kit::OptionSelectable | kit::OptionFirstClick;
+}
+
+FileListPane::FileListPane(const kit::Rect& bounds, kit::ScrollBar* hBar, kit::ScrollBar* vBar) {
+    SetBounds(bounds);
+    HScrollBar = hBar;
+    VScrollBar = vBar;
+    Options |= kit::OptionSelectable | kit::OptionFirstClick;
+    InitCommon();
+}
+
+FileListPane::~FileListPane() {
+    if (!ScanComplete) CommitScan(true);
+    if (searchOpen_) kit::EndFind(SearchRecord);
+    Items.reset();
+    ReleaseIcons();
+}
+
+void FileListPane::ReleaseIcons() {
+    for (int i = WindowArt::KindIconCount - 1; i >= 0; --i)
+        ReleaseBitmap(KindIcons[std::size_t(i)]);
+}
+
+void FileListPane::InitCommon() {
+    Items = std::make_unique<FileItemList>(30, 10, SortByName, false);
+    ScanComplete = true;
+    ReleaseIcons();
+    for (int i = 0; i < WindowArt::KindIconCount; ++i)
+        KindIcons[std::size_t(i)] = FetchBitmap(std::uint16_t(WindowArt::FirstKindIcon + i));
+    if (KindIcons[0] != nullptr) {
+        TextIndent = std::int16_t(KindIcons[0]->Width() + 4);
+        IconHeight = std::int16_t(KindIcons[0]->Height());
+    }
+    FocusIndex = -1;
+    ResetRows();
+}
+
+void FileListPane::ResetRows() {
+    const kit::Font& font = GetFont();
+    SetRangeAndItemSize(0, Size.X / std::max(font.AverageCharWidth(), 1),
+                        std::max<int>(font.Height(), IconHeight), true);
+}
+
+FileItem* FileListPane::FocusedItem() const {
+    if (!Items || FocusIndex < 0 || FocusIndex >= Items->Count()) return nullptr;
+    return Items->ItemAt(FocusIndex);
+}
+
+bool FileListPane::GetFocusedItem(FileItem*& item) const {
+    item = nullptr;
+    if (!ScanComplete) return false;
+    item = FocusedItem();
+    return item != nullptr;
+}
+
+bool FileListPane::IsTagged(std::int32_t index) const {
+    if (!Items || index < 0 || index >= Range || index >= Items->Count()) return false;
+    return Items->ItemAt(index)->tagged;
+}
+
+// --- Scanning ------------------------------------------------------------------------------
+
+void FileListPane::StartScan(DirectoryNode* node) {
+    if (!ScanComplete) CommitScan(ResetOnCommit);
+    ResetOnCommit = false;
+    taggedNames_.clear();
+    if (node != nullptr) {
+        Directory = node;
+        ResetOnCommit = true;
+    } else {
+        const FileItem* focused = FocusedItem();
+        RefocusName = focused != nullptr ? focused->name : std::string();
+        // Tags are carried over by name (case counts) in one hash lookup per entry.
+        if (Items)
+            for (int i = 0; i < Items->Count(); ++i)
+                if (Items->ItemAt(i)->tagged) taggedNames_.insert(Items->ItemAt(i)->name);
+    }
+    if (Directory == nullptr) return;
+    ScanComplete = false;
+    pending_.clear();
+    if (ReadNextEntry(true)) EndScan(ResetOnCommit);
+}
+
+bool FileListPane::ReadNextEntry(bool first) {
+    bool found;
+    if (first) {
+        const std::string mask = Settings != nullptr ? Settings->FileMask : std::string("*.*");
+        if (searchOpen_) kit::EndFind(SearchRecord);
+        found = Directory != nullptr &&
+                Directory->FindFirst(mask, std::uint16_t(ListedAttributes & ~AttrExclusion),
+                                     SearchRecord);
+        searchOpen_ = true;
+    } else {
+        found = searchOpen_ && kit::FindNextEntry(SearchRecord);
+    }
+    if (!found) {
+        searchOpen_ = false;
+        return true;
+    }
+    if (SearchRecord.attr & (FileAttr::Directory | FileAttr::Volume)) return false;
+    auto item = std::make_unique<FileItem>(SearchRecord.name, Directory, SearchRecord.attr,
+                                           SearchRecord.size, SearchRecord.time);
+    if (!ResetOnCommit && !taggedNames_.empty()) item->tagged = taggedNames_.contains(item->name);
+    pending_.push_back(std::move(item));
+    return false;
+}
+
+bool FileListPane::ScanStep() {
+    if (ScanComplete) return false;
+    for (int i = 0; i < ScanBatch; ++i) {
+        if (ReadNextEntry(false)) {
+            ScanComplete = true;
+            EndScan(ResetOnCommit);
+            return false;
+        }
+    }
+    return true;
+}
+
+void FileListPane::CompleteScan() {
+    if (ScanComplete) return;
+    while (!ReadNextEntry(false)) {
+    }
+    ScanComplete = true;
+    EndScan(ResetOnCommit);
+}
+
+void FileListPane::EndScan(bool reset) {
+    CommitScan(reset);
+    if (RefocusName.empty()) return;
+    KeepTags = true;
+    MoveFocusTo(FindItemIndex(RefocusName, *Items));
+    KeepTags = false;
+    RefocusName.clear();
+}
+
+void FileListPane::CommitScan(bool reset) {
+    if (searchOpen_) {
+        kit::EndFind(SearchRecord);
+        searchOpen_ = false;
+    }
+    const bool wasScanning = !ScanComplete || !pending_.empty();
+    ScanComplete = true;
+    if (!wasScanning && !reset) {
+        ResetOnCommit = false;
+        return;
+    }
+    const FileSortKey key = Settings != nullptr ? FileSortKey(std::min<std::uint16_t>(
+                                                      Settings->SortKey, MaxSortKey))
+                                                : SortByName;
+    const bool descending = Settings != nullptr && Settings->SortDescending != 0;
+    auto list = std::make_unique<FileItemList>(30, 10, key, descending);
+    // One sort for the whole batch: a big directory lists in O(n log n).
+    list->AddAll(std::move(pending_));
+    pending_.clear();
+    taggedNames_.clear();
+    Items = std::move(list);
+
+    if (reset) {
+        FocusIndex = -1;
+        TopItem = 0;
+        hOffset = 0;
+        if (Items->overflowed)
+            ShowMessage(MessageText::ById(WindowText::TooManyFiles), {},
+                        MessageOption::Error | MessageOption::Ok);
+    }
+    FileTotals totals;
+    const kit::Font& font = GetFont();
+    int widestName = 0, widestSize = 0, widestRest = 0;
+    std::string name, size, rest;
+    for (int i = 0; i < Items->Count(); ++i) {
+        const FileItem& item = *Items->ItemAt(i);
+        ++totals.Files;
+        totals.Bytes += item.size;
+        if (item.tagged) {
+            ++totals.TaggedFiles;
+            totals.TaggedBytes += item.size;
+        }
+        FormatColumns(item, name, size, rest);
+        widestName = std::max(widestName, font.TextWidth(name));
+        widestSize = std::max(widestSize, font.TextWidth(size));
+        widestRest = std::max(widestRest, font.TextWidth(rest));
+    }
+    NameColumnWidth = widestName + TextIndent;
+    SizeColumnWidth = widestSize;
+    SetRangeAndItemSize(Items->Count(), NameColumnWidth + widestSize + widestRest + 4,
+                        std::max<int>(font.Height(), IconHeight), reset);
+    hOffset = ClampPixelOffset(hOffset, ItemWidth, Size.X);
+    SetPixelScrollBar(HScrollBar, hOffset, ItemWidth, Size.X);
+    TellOwner(*this, Notice::Totals, &totals);
+    ResetOnCommit = false;
+}
+
+// --- Row texts and drawing -----------------------------------------------------------------
+
+void FileListPane::FormatColumns(const FileItem& item, std::string& name, std::string& size,
+                                 std::string& rest) const {
+    const std::uint32_t fields = Settings != nullptr ? Settings->DisplayFields : AllDisplayFields;
+    name = kit::ApplyNameCase(item.name, kit::NameCaseMode);
+    size.clear();
+    if (fields & 1) size = "  " + FormatThousands(item.size) + " ";
+    rest.clear();
+    const std::uint32_t mode = (fields & 6) >> 1;
+    if (mode != 0) {
+        rest = "   ";
+        if (mode & 1) rest += FileDateText(item.time);
+        if (mode == 3) rest += ' ';
+        if (mode & 2) rest += FileTimeText(item.time);
+    }
+    if (fields & 8) rest += "   " + AttributeLetters(item.attributes);
+}
+
+std::string_view FileListPane::ColorTable() const {
+    static constexpr char table[] = {48, 49, 53, 51, 49, 52, 50};
+    return {table, sizeof table};
+}
+
+void FileListPane::Draw(kit::DrawContext& dc) {
+    const int rowHeight = std::max(RowHeight(), 1);
+    if (Range <= 0 || !Items || Items->Count() == 0) {
+        dc.FillRect(Extent(), kit::Background(GetColor(Focused() ? 5 : 2)));
+        DrawEmpty(dc);
+        return;
+    }
+    const int page = PageSize();
+    int bottom = 0;
+    for (int i = 0; i < page; ++i) {
+        const std::int32_t index = TopItem + i;
+        if (index >= Range || index >= Items->Count()) break;
+        const kit::Rect r = kit::Rect::FromSize(0, i * rowHeight, Size.X, rowHeight);
+        bottom = r.Bottom;
+        DrawItem(dc, index, r, 0);
+    }
+    if (DrawMode == kit::ListDrawAll && bottom < Size.Y)
+        dc.FillRect({0, bottom, Size.X, Size.Y}, kit::Background(GetColor(Focused() ? 5 : 2)));
+}
+
+void FileListPane::DrawItem(kit::DrawContext& dc, std::int32_t index, const kit::Rect& row,
+                            std::uint16_t) {
+    const FileItem* item = Items ? Items->ItemAt(index) : nullptr;
+    if (item == nullptr) return;
+    if (DrawMode == kit::ListDrawCustom && !item->changed) return;
+    const kit::Rect r{row.Left, row.Top, row.Right - 1, row.Bottom - 1};
+    const int base = Focused() ? 5 : 2;
+    const bool focusedRow = index == FocusIndex;
+    std::uint16_t color = GetColor(base);
+    const kit::DrawState saved = dc.Save();
+    dc.IntersectClip(row);
+    dc.FillRect(row, kit::Background(color));
+    if (item->tagged) {
+        const std::uint8_t fg = Focused() ? 5 : 15, bg = Focused() ? 12 : 7;
+        dc.FillPattern(r, kit::PatternHalftone, fg, bg);
+        color = GetColor(base + (focusedRow ? 2 : 1));
+    }
+    const int left = r.Left - hOffset;
+    const int kind = std::min<int>(item->kind, WindowArt::KindIconCount - 1);
+    if (kit::Bitmap* icon = KindIcons[std::size_t(kind)])
+        dc.DrawImage({left + 2, r.Top + (RowHeight() - IconHeight) / 2}, *icon,
+                     kit::ImageTransparent);
+    std::string name, size, rest;
+    FormatColumns(*item, name, size, rest);
+    dc.DrawText({left + TextIndent, r.Top}, name, kit::Foreground(color));
+    const int sizeWidth = GetFont().TextWidth(size);
+    dc.DrawText({left + NameColumnWidth + SizeColumnWidth - sizeWidth, r.Top}, size + rest,
+                kit::Foreground(color));
+    if (focusedRow) dc.FrameRect(r, kit::Foreground(GetColor(2)));
+    dc.Restore(saved);
+}
+
+void FileListPane::DrawEmpty(kit::DrawContext& dc) {
+    dc.DrawText({2, 0}, kit::TheStringList().Get(WindowText::NoFiles),
+                kit::Foreground(GetColor(Focused() ? 5 : 2)));
+}
+
+void FileListPane::RedrawMarked() {
+    DrawMode = kit::ListDrawCustom;
+    DrawView();
+    DrawMode = kit::ListDrawAll;
+    ClearRedrawMarks();
+}
+
+void FileListPane::ClearRedrawMarks() {
+    if (!Items) return;
+    for (int i = 0; i < Items->Count(); ++i)
+        Items->ItemAt(i)->changed = false;
+}
+
+// --- Events --------------------------------------------------------------------------------
+
+void FileListPane::Forget() {
+    if (searchOpen_) {
+        kit::EndFind(SearchRecord);
+        searchOpen_ = false;
+    }
+    pending_.clear();
+    ScanComplete = true;
+    ResetOnCommit = false;
+    Items = std::make_unique<FileItemList>(30, 10, SortByName, false);
+    Directory = nullptr;
+    SetRangeAndItemSize(0, ItemWidth, ItemHeight, true);
+    FileTotals none;
+    TellOwner(*this, Notice::Totals, &none);
+}
+
+void FileListPane::HandleBroadcast(kit::Event& event) {
+    switch (event.Command) {
+    case Notice::DirSelected:
+        if (event.Info != nullptr) StartScan(static_cast<DirectoryNode*>(event.Info));
+        return;
+    case Notice::Rescan:
+        if (Directory != nullptr) StartScan(nullptr);
+        return;
+    case CmdPathChanged: {
+        if (Directory == nullptr) return;
+        const auto* path = static_cast<const std::string*>(event.Info);
+        if (path == nullptr || *path == Directory->GetPath()) {
+            StartScan(nullptr);
+            RedrawMarked();
+        }
+        return;
+    }
+    case Notice::SettingsChanged: {
+        CompleteScan();
+        Settings = static_cast<DisplaySettings*>(event.Info);
+        if (Settings == nullptr) return;
+        if (const FileItem* focused = FocusedItem()) RefocusName = focused->name;
+        if (Items)
+            Items->SetOrder(FileSortKey(std::min<std::uint16_t>(Settings->SortKey, MaxSortKey)),
+                            Settings->SortDescending != 0);
+        AttrExclusion = (Settings->ShowHiddenSystem & 1) != 0 ? ShowAllExclusion : HideExclusion;
+        return;
+    }
+    case CmdDirectoryRemoved: {
+        // The pane never keeps a directory that is going: the node itself or one below it.
+        const auto* node = static_cast<const DirectoryNode*>(event.Info);
+        if (node != nullptr && Directory != nullptr && node->drive == Directory->drive &&
+            AtOrBelow(Directory->GetPath(), node->GetPath()))
+            Forget();
+        return;
+    }
+    case Notice::FormatQuery:
+        if (Directory != nullptr && event.Info == Directory->drive && !ScanComplete)
+            CommitScan(true);
+        return;
+    case kit::CmdListFocusNotice:
+        if (event.Info == this) {
+            CompleteScan();
+            ConsumeEvent(event);
+        }
+        return;
+    case 121: // the focused file, for the Run dialog and the viewers
+        ConsumeEvent(event);
+        event.Info = FocusedItem();
+        return;
+    case Notice::DividerMoved: {
+        const int delta = static_cast<int>(event.InfoInt());
+        kit::Rect b = Bounds();
+        b.Left += delta;
+        BoundsChanged(b);
+        if (HScrollBar != nullptr) {
+            kit::Rect h = HScrollBar->Bounds();
+            h.Left += delta;
+            HScrollBar->BoundsChanged(h);
+        }
+        return;
+    }
+    case kit::CmdScrollBarChanged:
+        if (event.Info != nullptr && event.Info == HScrollBar) {
+            hOffset = static_cast<kit::ScrollBar*>(event.Info)->Value;
+            DrawView();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    kit::ListViewer::HandleBroadcast(event);
+}
+
+void FileListPane::HandleKey(kit::Event& event) {
+    CompleteScan();
+    kit::ListViewer::HandleKey(event);
+}
+
+void FileListPane::HandleMouseDown(kit::Event& event) {
+    CompleteScan();
+    kit::ListViewer::HandleMouseDown(event);
+}
+
+void FileListPane::StateChanged(std::uint16_t bit, bool on) {
+    kit::ListViewer::StateChanged(bit, on);
+    if (bit == kit::StateFocused) DrawView();
+}
+
+void FileListPane::SetFont(const kit::FontRef& font) {
+    kit::ListViewer::SetFont(font);
+    if (TextIndent != 0) ResetRows();
+}
+
+void FileListPane::SizeRange(kit::Point& min, kit::Point& max) {
+    kit::ListViewer::SizeRange(min, max);
+    const kit::Font& font = GetFont();
+    min = {12 * font.CharWidth('0'), 4 * font.Height()};
+    if (Owner != nullptr) max = Owner->Size;
+}
+
+void FileListPane::RangeChanged() {
+    AnchorIndex = std::int16_t(std::max(FocusIndex, 0));
+}
+
+void FileListPane::BoundsChanged(const kit::Rect& bounds) {
+    kit::ListViewer::BoundsChanged(bounds);
+    hOffset = ClampPixelOffset(hOffset, ItemWidth, Size.X);
+    SetPixelScrollBar(HScrollBar, hOffset, ItemWidth, Size.X);
+}
+
+void FileListPane::Load(kit::Stream& stream) {
+    kit::ListViewer::Load(stream);
+    AttrExclusion = stream.ReadU16() == ShowAllExclusion ? ShowAllExclusion : HideExclusion;
+    InitCommon();
+}
+
+void FileListPane::Store(kit::Stream& stream) const {
+    kit::ListViewer::Store(stream);
+    stream.WriteU16(AttrExclusion);
+}
+
+} // namespace norp

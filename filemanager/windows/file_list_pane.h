@@ -1,0 +1,106 @@
+// The file list pane of a tree window: the files of one directory node, read step by step
+// while the program is idle and sorted by the window's preference, one row per file with its
+// kind icon, name and the chosen size, date, time and attribute columns; it reports totals
+// to its window and follows the model's broadcasts.
+#pragma once
+
+#include "filemanager/fsmodel/file_item_list.h"
+#include "kit/controls/list_viewer.h"
+#include "kit/dos/dos_layer.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace kit {
+class Bitmap;
+}
+
+namespace norp {
+
+class DirectoryNode;
+struct DisplaySettings;
+
+// Entries a scan reads in one idle pass.
+constexpr int ScanBatch = 16;
+
+class FileListPane : public kit::ListViewer {
+public:
+    FileListPane();
+    FileListPane(const kit::Rect& bounds, kit::ScrollBar* hBar, kit::ScrollBar* vBar);
+    ~FileListPane() override;
+
+    bool ScanComplete = true;
+    bool ResetOnCommit = false;
+    std::unique_ptr<FileItemList> Items;
+    std::int16_t AnchorIndex = 0;
+    int NameColumnWidth = 0;
+    int SizeColumnWidth = 0;
+    std::uint16_t AttrExclusion = 0x16;
+    std::int16_t TextIndent = 0;
+    std::int16_t IconHeight = 0;
+    std::array<kit::Bitmap*, 5> KindIcons{};
+    DirectoryNode* Directory = nullptr; // not owned; nil after it was removed
+    DisplaySettings* Settings = nullptr;
+    bool KeepTags = false;
+    bool CtrlWasDown = false;
+    kit::SearchRecord SearchRecord;
+    std::string RefocusName;
+    int hOffset = 0;
+
+    void InitCommon();
+    bool GetFocusedItem(FileItem*& item) const;
+    FileItem* FocusedItem() const;
+    bool IsSelected(std::int32_t index) const override { return IsTagged(index); }
+    bool IsTagged(std::int32_t index) const;
+
+    // Starts reading the directory shown (another directory when node is given: reset).
+    void StartScan(DirectoryNode* node);
+    void CommitScan(bool reset);
+    void ResetList() { CommitScan(true); }
+    void EndScan(bool reset);
+    // Reads what is left of a running scan and commits it.
+    void CompleteScan();
+    // One entry; true when the directory was read to its end.
+    bool ReadNextEntry(bool first);
+    // One idle pass: up to ScanBatch entries.
+    bool ScanStep();
+    bool IdleWork() override { return ScanStep(); }
+
+    // The row texts of an item under the window's display fields.
+    void FormatColumns(const FileItem& item, std::string& name, std::string& size,
+                       std::string& rest) const;
+    void RedrawMarked();
+    void ClearRedrawMarks();
+
+    void Draw(kit::DrawContext& dc) override;
+    void DrawItem(kit::DrawContext& dc, std::int32_t index, const kit::Rect& r,
+                  std::uint16_t color) override;
+    void DrawEmpty(kit::DrawContext& dc) override;
+    std::string_view ColorTable() const override;
+    void HandleBroadcast(kit::Event& event) override;
+    void HandleKey(kit::Event& event) override;
+    void HandleMouseDown(kit::Event& event) override;
+    void StateChanged(std::uint16_t bit, bool on) override;
+    void SetFont(const kit::FontRef& font) override;
+    void SizeRange(kit::Point& min, kit::Point& max) override;
+    void RangeChanged() override;
+    void BoundsChanged(const kit::Rect& bounds) override;
+
+    // The list viewer's form, then u16 AttrExclusion.
+    void Load(kit::Stream& stream) override;
+    void Store(kit::Stream& stream) const override;
+
+private:
+    void ResetRows();
+    void Forget(); // the directory is gone: no rows, no directory
+    void ReleaseIcons();
+    bool searchOpen_ = false;
+    std::vector<std::unique_ptr<FileItem>> pending_;
+    std::unordered_set<std::string> taggedNames_; // tags carried over by a rescan
+};
+
+} // namespace norp
