@@ -233,6 +233,26 @@ TEST_F(CopyEngineTest, AMovedSourceThatCannotBeDeletedIsReportedAndKeepsItsAttri
     EXPECT_FALSE(drives.HostExists("c/SRC/b.txt"));
 }
 
+TEST_F(CopyEngineTest, ATargetThatLinksToItsSourceIsNeverWrittenOver) {
+    ASSERT_TRUE(drives.Dir("c/LINKS"));
+    std::filesystem::create_symlink("../SRC/a.txt", drives.Map.Host("c/LINKS/a.txt"));
+    DirectoryNode* links = Node('C', "LINKS");
+    ASSERT_NE(links, nullptr);
+    for (bool moving : {false, true}) {
+        errors.Calls.clear();
+        std::filesystem::remove(drives.Map.Host("c/LINKS/b.txt"));
+        ASSERT_TRUE(drives.File("c/SRC/b.txt", Pattern(3000, 'b')));
+        list = Files(*src);
+        EXPECT_TRUE(links->CopyFiles(*list, moving, progress));
+        ASSERT_EQ(CallsOf(errors), (std::vector<Call>{{5, 4, ASource, Fail}}));
+        EXPECT_TRUE(Content("c/SRC/a.txt") == Pattern(5000, 'a'));
+        EXPECT_TRUE(std::filesystem::is_symlink(drives.Map.Host("c/LINKS/a.txt")));
+        EXPECT_EQ(TempFiles("c/LINKS"), 0);
+    }
+    EXPECT_TRUE(Content("c/LINKS/b.txt") == Pattern(3000, 'b'));
+    ExpectIdle();
+}
+
 TEST_F(CopyEngineTest, TargetRemovedMeanwhileCopiesNothing) {
     std::filesystem::remove_all(drives.Map.Host("d/DST"));
     EXPECT_FALSE(dst->CopyFiles(*list, false, progress));
