@@ -32,7 +32,8 @@ public:
         static Fixture fixture;
         return fixture;
     }
-    norp::testing::ModelDrives drives{"C:=%T/c;D:=%T/d"};
+    // E: is D: taken case-sensitively: no case-blind name lookups on the target.
+    norp::testing::ModelDrives drives{"C:=%T/c;D:=%T/d;E:[case]=%T/d"};
     norp::testing::ScriptedFileErrors errors;
 
     const std::string& Source(const Tree& tree) {
@@ -64,7 +65,7 @@ private:
 const Tree Small{10000, 4096};
 const Tree Large{100, 10u << 20};
 
-void CopyWithEngine(benchmark::State& state, const Tree& tree) {
+void CopyWithEngineOn(benchmark::State& state, const Tree& tree, char letter) {
     Fixture& f = Fixture::Get();
     f.Source(tree);
     const std::string name = f.Name(tree);
@@ -76,7 +77,7 @@ void CopyWithEngine(benchmark::State& state, const Tree& tree) {
         state.PauseTiming();
         fs::remove_all(out);
         fs::create_directories(out);
-        auto targetRoot = f.drives.Root('D');
+        auto targetRoot = f.drives.Root(letter);
         targetRoot->Rescan(true, false);
         norp::DirectoryNode* target = targetRoot->FindChild("OUT");
         norp::ProgressRecord progress;
@@ -84,6 +85,14 @@ void CopyWithEngine(benchmark::State& state, const Tree& tree) {
         if (!target->CopyTree(source, false, progress)) state.SkipWithError("copy failed");
     }
     state.SetBytesProcessed(state.iterations() * tree.files * static_cast<std::int64_t>(tree.size));
+}
+
+void CopyWithEngine(benchmark::State& state, const Tree& tree) {
+    CopyWithEngineOn(state, tree, 'D');
+}
+
+void CopyWithEngineCaseTarget(benchmark::State& state, const Tree& tree) {
+    CopyWithEngineOn(state, tree, 'E');
 }
 
 void CopyWithCp(benchmark::State& state, const Tree& tree) {
@@ -102,8 +111,10 @@ void CopyWithCp(benchmark::State& state, const Tree& tree) {
 }
 
 BENCHMARK_CAPTURE(CopyWithEngine, files10000x4KiB, Small)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(CopyWithEngineCaseTarget, files10000x4KiB, Small)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(CopyWithCp, files10000x4KiB, Small)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(CopyWithEngine, files100x10MiB, Large)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(CopyWithEngineCaseTarget, files100x10MiB, Large)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(CopyWithCp, files100x10MiB, Large)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
