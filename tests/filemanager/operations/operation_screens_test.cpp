@@ -118,6 +118,14 @@ TEST_F(OperationScreens, EscDoesNotCancelAndOtherWindowsCannotBeClosed) {
     EXPECT_EQ(app.GetDesktop()->DropTargetAt(tree->MakeGlobal({150, 150})), tree);
 }
 
+TEST_F(OperationScreens, ProgressCallsNeverWaitForInput) {
+    FileOperation op(nullptr, nullptr, nullptr);
+    op.OpenProgress(ProgressText::CopyingFiles);
+    const std::uint32_t before = clock.TickCount();
+    for (int i = 0; i < 100; ++i) EXPECT_FALSE(CallProgress(ProgressStart, op.progress));
+    EXPECT_EQ(clock.TickCount(), before); // virtual time moves only while something waits
+}
+
 TEST_F(OperationScreens, TheCopyDialogsShowTheSourceDirectory) {
     for (const char* key : {"Copy1FileDlg", "CopyFilesDlg"}) {
         std::unique_ptr<kit::View> dialog = kit::TheResourceFile->ReadResourceAs<kit::View>(key);
