@@ -3,6 +3,10 @@
 // normal run, 1 after a start-up failure.
 #include "filemanager/app/application.h"
 #include "filemanager/fsmodel/fsmodel_seams.h"
+#include "filemanager/app/desktop_gadgets.h"
+#include "filemanager/app/launcher.h"
+#include "filemanager/app/palette_dialog.h"
+#include "filemanager/app/screen_dump.h"
 #include "kit/dos/drive.h"
 #include "kit/gfx/screen.h"
 #include "platform/clock/clock.h"
@@ -74,6 +78,10 @@ int Run() {
     {
         // The modules' seams; the drive factory was installed before the kit's DOS layer
         // scanned the drives, so every drive record is the program's.
+        norp::InstallDesktopSeams(seams);
+        norp::InstallLauncherSeams(seams);
+        norp::InstallPaletteSeams(seams);
+        norp::InstallScreenDumpSeams(seams);
         norp::FileManagerApp app(pump, std::move(seams), options);
         try {
             app.Startup();

@@ -292,7 +292,8 @@ void FileManagerApp::ReadConfiguration() {
     ConfigFileName = ConfigFile::ResolveName();
     config_ = std::make_unique<ConfigFile>(ConfigFileName);
     configHost_ = std::make_unique<AppConfigHost>(*this);
-    associations_ = std::make_unique<KeptAssociationList>();
+    if (seams_.MakeAssociationPart) associations_ = seams_.MakeAssociationPart();
+    if (!associations_) associations_ = std::make_unique<KeptAssociationList>();
     desktopPart_ = std::make_unique<AppDesktopPart>(*this, seams_);
     if (config_->OpenForReading()) {
         ShowHint(HintText::ReadingConfig);

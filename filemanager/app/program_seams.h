@@ -19,6 +19,8 @@ class Desktop;
 
 namespace norp {
 
+class AssociationPart;
+
 struct ProgramSeams {
     // The desktop's background view with the desktop picture and the trash can, over the
     // desktop's local rectangle (bitmaps 21 and 20), its validity and its trash-can moves.
@@ -39,6 +41,9 @@ struct ProgramSeams {
     // The association list's life.
     std::function<void()> InitAssociations;
     std::function<void()> DoneAssociations;
+    // The association list's part of the configuration file (empty: the list read is kept
+    // and written back as it was).
+    std::function<std::unique_ptr<AssociationPart>()> MakeAssociationPart;
     // Points the file-system model's change notifications at the desktop.
     std::function<void(kit::Desktop* desktop)> SetChangeNotifier;
     // The program's drive records; the kit's own factory stays while it is empty.

@@ -40,6 +40,9 @@ constexpr std::uint16_t NonBlankValidator = 13006;
 // The program's small kit subclasses: 1100, 1101 and 1104.
 bool RegisterFileOpTypes(kit::TypeRegistry& registry);
 
+// The path validator of input lines: 911.
+bool RegisterPathValidator(kit::TypeRegistry& registry);
+
 // Registers the kit's groups in the kit's order, then the program's groups. False when any
 // registration failed (an id registered twice); the registry then holds what went in before.
 bool RegisterAllTypes(kit::TypeRegistry& registry);

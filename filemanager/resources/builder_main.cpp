@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
     std::string what;
     if (!norp::PutMenuResources(writer, what)) return Fail("cannot store " + what);
     if (!norp::PutDialogResources(writer, what)) return Fail("cannot store " + what);
+    if (!norp::PutAssociationResources(writer, what)) return Fail("cannot store " + what);
+    if (!norp::PutPaletteResources(writer, what)) return Fail("cannot store " + what);
     if (!norp::PutIconsBundle(writer, std::move(strings), fontDirectory, what))
         return Fail("cannot store " + what);
 

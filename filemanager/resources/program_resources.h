@@ -16,6 +16,10 @@ bool PutMenuResources(kit::ResourceWriter& writer, std::string& error);
 // "SplashBox", "AboutBox", "AboutGvBox", "VideoInfoDlg", "DpmiInfoDlg", "RunDialog",
 // "PropertiesDlg", and the kit's own dialogs when the kit offers their builders.
 bool PutDialogResources(kit::ResourceWriter& writer, std::string& error);
+// "ExeDlg", "CustomViewerDlg", "AssocDlg" and "EditAssocDlg".
+bool PutAssociationResources(kit::ResourceWriter& writer, std::string& error);
+// "ColorsDlg", the palette dialog.
+bool PutPaletteResources(kit::ResourceWriter& writer, std::string& error);
 // "Icons": the string list as object 0, the pictures and the kit's fonts.
 bool PutIconsBundle(kit::ResourceWriter& writer, std::unique_ptr<kit::StringList> strings,
                     const std::string& fontDirectory, std::string& error);

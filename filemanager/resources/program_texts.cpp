@@ -285,6 +285,36 @@ constexpr kit::KitText GlobalCommandTexts[] = {
     {11314, "Pentium III clase or higher"},
     {11460, "\x03Sorry, this feature is not yet supported!"},
     {11480, "\x03Unable to change to the directory '%s'. The command was not run."},
+    // The palette dialog.
+    {11220, "Select a Colour Scheme"},
+    {11221, "~P~alette Name"},
+};
+
+// Launching programs and the association dialogs.
+constexpr kit::KitText LaunchTexts[] = {
+    {11163, "Execute Program"},
+    {11164, "Executing: %s"},
+    {11165, "~P~arameters"},
+    {11203, "Custom Editor"},
+    {11204, "Custom ~E~ditor"},
+    {11406, "\x03'%s' has no association."},
+    {11408, "\x03"
+            "An exit code of %d was returned"},
+    {11409, "\x03No custom editor set."},
+    {11419, "\x03Unable to locate file on path"},
+    {11420, "\x03'%s' is not an executable file."},
+    {11444, "\x03Unable to create temporary file for "},
+    {11448, "\x03"
+            "Enter a valid file extension in the form \".xxx\""},
+    {11449, "\x03"
+            "Field can not be blank."},
+    {20200, "Edit Association"},
+    {20201, "~E~xtension:"},
+    {20202, "Co~m~mand:"},
+    {20203, "~P~rompt for parameters"},
+    {20204, "~W~ait for [Esc] key before closing"},
+    {20205, "\x03Unable to locate the associated file because it is not in the current "
+            "directory or on your DOS path.\x0d\x03Please specify the full path to the file."},
 };
 
 } // namespace
@@ -293,6 +323,7 @@ std::span<const kit::KitText> ProgramTexts() {
     static const std::vector<kit::KitText> all = [] {
         std::vector<kit::KitText> texts(StartupTexts.begin(), StartupTexts.end());
         texts.insert(texts.end(), std::begin(GlobalCommandTexts), std::end(GlobalCommandTexts));
+        texts.insert(texts.end(), std::begin(LaunchTexts), std::end(LaunchTexts));
         return texts;
     }();
     return all;

@@ -1,6 +1,8 @@
 // NORP as a process: each start-up failure prints or shows its text and ends with exit code 1
 // without creating the configuration file; a scripted headless session opens every menu,
-// shows hints, runs the about box and ends with Alt+X and exit code 0.
+// shows hints, runs the about box and ends with Alt+X and exit code 0; another shows the
+// desktop picture, the trash can in its corner and dragged away, the clock and the free memory.
+#include "filemanager/resources/desktop_art.h"
 #include "kit/core/core_types.h"
 #include "kit/core/memory_stream.h"
 #include "kit/core/resource_file.h"
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -210,6 +213,114 @@ TEST(NorpSession, MenusHintsAboutBoxAndExit) {
     ASSERT_TRUE(closed.Load(shot("closed")));
     EXPECT_GT(about.DifferentPixels(desktop, 100, 380), 20000); // the box with the splash picture
     EXPECT_LT(closed.DifferentPixels(desktop, 30, 440), 2000);  // gone again
+}
+
+// Picture indices to the colours a shot shows: one colour per index, and no two indices
+// alike.
+class ColourMatch {
+public:
+    bool Matches(std::uint8_t index, const std::uint8_t* rgb) {
+        const std::uint32_t c = rgb[0] | rgb[1] << 8 | rgb[2] << 16;
+        auto [it, fresh] = byIndex_.emplace(index, c);
+        if (!fresh) return it->second == c;
+        for (const auto& [other, colour] : byIndex_)
+            if (other != index && colour == c) return false;
+        return true;
+    }
+
+private:
+    std::map<std::uint8_t, std::uint32_t> byIndex_;
+};
+
+// The can's top-left corner in the shot within the column band (the first place where every
+// drawn pixel of the can matches), or -1.
+int FindCanTop(const Shot& s, const kit::Bitmap& can, int left, ColourMatch& colours) {
+    for (int top = 0; top + can.Height() <= s.Height; ++top) {
+        ColourMatch trial = colours;
+        bool all = true;
+        for (int y = 0; y < can.Height() && all; ++y)
+            for (int x = 0; x < can.Width() && all; ++x) {
+                const std::uint8_t v = can.Pixel(x, y);
+                if (v == norp::TrashTransparentColor) continue;
+                all = trial.Matches(v, &s.Rgb[((top + y) * s.Width + left + x) * 3]);
+            }
+        if (all) {
+            colours = trial;
+            return top;
+        }
+    }
+    return -1;
+}
+
+TEST(NorpSession, DesktopPictureTrashCanAndGadgets) {
+    ProgramFolder folder("desktop");
+    folder.CopyResources();
+    auto shot = [&](const std::string& name) { return folder.Path(name + ".bmp").string(); };
+    // The can starts 8 pixels from the desktop's bottom-right corner: (608, 420) lies on it
+    // for any bar height of the kit's fonts. Dragged 500 left and 300 up.
+    std::string script = "wait 300\nkey Enter\nwait 3000\nshot " + shot("desktop") + "\n";
+    script += "drag 608 420 108 120\nwait 300\nshot " + shot("dragged") + "\n";
+    script += "key Alt+X\nwait 500\n";
+    folder.WriteScript(script);
+    const platform::e2e::RunResult r = folder.Run();
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+
+    Shot desktop, dragged;
+    ASSERT_TRUE(desktop.Load(shot("desktop")));
+    ASSERT_TRUE(dragged.Load(shot("dragged")));
+    const auto tile = norp::MakeDesktopTileBitmap();
+    const auto can = norp::MakeTrashCanBitmap();
+    ColourMatch colours;
+
+    // The can in the bottom-right corner, 8 pixels from the right edge.
+    const int canLeft = desktop.Width - can->Width() - 8;
+    const int canTop = FindCanTop(desktop, *can, canLeft, colours);
+    ASSERT_GT(canTop, 300);
+    const int desktopBottom = canTop + can->Height() + 8;
+    const int barHeight = desktop.Height - desktopBottom;
+    ASSERT_GT(barHeight, 10);
+    ASSERT_LT(barHeight, 30);
+    const int desktopTop = barHeight; // the menu bar has the status line's height
+
+    // Everywhere else the desktop shows the tiled picture (no pattern of the kit's own).
+    auto tileMatches = [&](const Shot& s, int skipLeft, int skipTop) {
+        for (int y = desktopTop; y < desktopBottom; ++y)
+            for (int x = 0; x < s.Width; ++x) {
+                if (x >= skipLeft && x < skipLeft + can->Width() && y >= skipTop &&
+                    y < skipTop + can->Height())
+                    continue;
+                const std::uint8_t v =
+                    tile->Pixel(x % tile->Width(), (y - desktopTop) % tile->Height());
+                if (!colours.Matches(v, &s.Rgb[(y * s.Width + x) * 3])) {
+                    ADD_FAILURE() << "desktop pixel " << x << "," << y;
+                    return;
+                }
+            }
+    };
+    tileMatches(desktop, canLeft, canTop);
+
+    // Dragged: the can stands 500 left and 300 up, and its old place shows the picture.
+    ColourMatch same = colours;
+    EXPECT_EQ(FindCanTop(dragged, *can, canLeft - 500, same), canTop - 300);
+    tileMatches(dragged, canLeft - 500, canTop - 300);
+
+    // The clock at the right end of the menu bar and the free memory at the right end of
+    // the status line: raised boxes with black text in them.
+    auto blackPixels = [&](int left, int top, int right, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const std::uint8_t* p = &desktop.Rgb[(y * desktop.Width + x) * 3];
+                n += p[0] == 0 && p[1] == 0 && p[2] == 0;
+            }
+        return n;
+    };
+    EXPECT_GT(blackPixels(desktop.Width - 90, 2, desktop.Width - 4, barHeight - 2), 60);
+    EXPECT_GT(
+        blackPixels(desktop.Width - 90, desktopBottom + 2, desktop.Width - 4, desktop.Height - 2),
+        60);
+    // Left of the clock the menu bar's titles end well before it.
+    EXPECT_EQ(blackPixels(desktop.Width - 200, 2, desktop.Width - 120, barHeight - 2), 0);
 }
 
 } // namespace
