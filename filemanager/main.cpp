@@ -7,6 +7,7 @@
 #include "filemanager/app/launcher.h"
 #include "filemanager/app/palette_dialog.h"
 #include "filemanager/app/screen_dump.h"
+#include "filemanager/windows/search_window.h"
 #include "kit/dos/drive.h"
 #include "kit/gfx/screen.h"
 #include "platform/clock/clock.h"
@@ -82,6 +83,7 @@ int Run() {
         norp::InstallLauncherSeams(seams);
         norp::InstallPaletteSeams(seams);
         norp::InstallScreenDumpSeams(seams);
+        norp::InstallSearchSeams(seams);
         norp::FileManagerApp app(pump, std::move(seams), options);
         try {
             app.Startup();

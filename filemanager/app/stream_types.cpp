@@ -7,6 +7,7 @@
 #include "filemanager/app/palette_dialog.h"
 #include "filemanager/app/picture_view.h"
 #include "filemanager/fsmodel/path_validator.h"
+#include "filemanager/windows/search_window.h"
 #include "kit/controls/control_types.h"
 #include "kit/core/core_types.h"
 #include "kit/core/type_registry.h"
@@ -48,12 +49,12 @@ bool RegisterAllTypes(kit::TypeRegistry& registry) {
     if (!RegisterPictureViewType(registry)) return false;
     // The program's groups. Still to come with their classes, in this order: the tree window
     // group (12000, 12010, 12014, 12012, 12015, 12020, 12030, 12040, 12050, 12060, 12051)
-    // before the palette dialog, and the search group (12070, 12071) after the path
-    // validator.
+    // before the palette dialog.
     if (!registry.RegisterType<PaletteDialog>(StreamType::PaletteDialog)) return false;
     if (!RegisterFileOpTypes(registry)) return false;
     if (!RegisterAssociationTypes(registry)) return false;
     if (!RegisterPathValidator(registry)) return false;
+    if (!RegisterSearchTypes(registry)) return false;
     return true;
 }
 

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     if (!norp::PutDialogResources(writer, what)) return Fail("cannot store " + what);
     if (!norp::PutAssociationResources(writer, what)) return Fail("cannot store " + what);
     if (!norp::PutPaletteResources(writer, what)) return Fail("cannot store " + what);
+    if (!norp::PutSearchResources(writer, what)) return Fail("cannot store " + what);
     if (!norp::PutIconsBundle(writer, std::move(strings), fontDirectory, what))
         return Fail("cannot store " + what);
 
