@@ -156,6 +156,8 @@ public:
     // Resolves a DOS path: the result code as Normalize gives it. wildcardsLast lets the last
     // part hold wildcards (it is then not looked up).
     Err Resolve(std::string_view path, std::string_view base, bool wildcardsLast, Resolved& r);
+    // Resolve's last step: the last part looked up in the directory that holds it.
+    Err ResolveLast(DriveRecord& d, Fd dir, const HostId& dirId, bool wildcardsLast, Resolved& r);
     // Looks a name up in a directory: exact, then the unique case-blind match. Fills name
     // with the on-disk spelling and st; false when missing, ambiguous set when two or more.
     bool LookupName(DriveRecord& d, int dirFd, const HostId& dirId, std::string& name,
