@@ -259,6 +259,8 @@ void StartSearch() {
     std::string start = FromField(record.StartDir), normal;
     kit::DosError error =
         kit::NormalizePath(kit::AddTrailingBackslash(start), kit::PathExists, normal);
+    // A start directory that is missing is a path not found, whichever part is missing.
+    if (error == 2) error = 3;
     if (error == 0 && normal.size() > 3) {
         // A file of that name is no start directory either.
         std::uint8_t attr = 0;
