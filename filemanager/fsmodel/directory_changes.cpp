@@ -25,18 +25,13 @@ std::uint16_t ProtectedQuestion(const FileItem& item, std::uint16_t systemOp) {
     return std::uint16_t(systemOp + 2);
 }
 
-// A path the DOS layer takes for the directory itself ("C:" alone is C:'s current one).
-std::string DirectoryPath(const DirectoryNode& node) {
-    return node.IsRoot() ? kit::AddTrailingBackslash(node.GetPath()) : node.GetPath();
-}
-
 // Whether two nodes are one host directory (two letters on one directory, links); paths
 // when an identity cannot be read.
 bool SameDirectory(const DirectoryNode& a, const DirectoryNode& b) {
     if (dos::HaveServices()) {
         dos::HostId ia, ib;
-        if (dos::Services().Identity(DirectoryPath(a), ia) == 0 &&
-            dos::Services().Identity(DirectoryPath(b), ib) == 0)
+        if (dos::Services().Identity(a.DosPath(), ia) == 0 &&
+            dos::Services().Identity(b.DosPath(), ib) == 0)
             return ia == ib;
     }
     return a.SameName(a.GetFullPath(), b.GetFullPath());
@@ -46,7 +41,7 @@ bool SameDirectory(const DirectoryNode& a, const DirectoryNode& b) {
 bool SameOrInside(const DirectoryNode& dir, const DirectoryNode& path) {
     bool inside = false;
     if (dos::HaveServices() &&
-        dos::Services().IsSameOrInside(DirectoryPath(dir), DirectoryPath(path), inside) == 0)
+        dos::Services().IsSameOrInside(dir.DosPath(), path.DosPath(), inside) == 0)
         return inside;
     return dir.GetPath() == path.GetPath() || IsInsidePath(path, dir);
 }
@@ -65,7 +60,7 @@ std::string CanonicalName(const std::string& path, std::string_view fallback) {
 
 kit::DosError DirectoryNode::SetAttributesOnDisk(FileItem& item, std::uint8_t attr) {
     const kit::DosError e =
-        kit::SetFileAttributes(item.GetPath(), std::uint8_t(attr & FileAttr::Changeable));
+        kit::SetFileAttributes(item.DosPath(), std::uint8_t(attr & FileAttr::Changeable));
     kit::ClearDosError();
     if (e == 0) item.SetAttributes(attr);
     return e;
@@ -77,7 +72,7 @@ kit::DosError DirectoryNode::Unprotect(FileItem& item) {
 }
 
 kit::DosError DirectoryNode::DeleteEntry(FileItem& item) {
-    const std::string path = item.GetPath();
+    const std::string path = item.DosPath();
     if (!item.IsDirectory()) {
         const kit::DosError e = kit::EraseFile(path);
         kit::ClearDosError();
@@ -242,7 +237,7 @@ kit::DosError DirectoryNode::RenameOntoExisting(FileItem& item, const std::strin
 }
 
 kit::DosError DirectoryNode::RenameEntry(FileItem& item, std::string_view newName) {
-    const std::string from = item.GetPath();
+    const std::string from = item.DosPath();
     // Checked before anything is asked of the disk: no separators (so no other directory),
     // no wildcards, no illegal characters, not "." or "..".
     kit::DosError e = dos::CheckNewName(newName);
@@ -256,7 +251,7 @@ kit::DosError DirectoryNode::RenameEntry(FileItem& item, std::string_view newNam
             return 0;
         }
     }
-    ReportFileError(Code(e), FileOp::Rename, from, FileButtons::Ok);
+    ReportFileError(Code(e), FileOp::Rename, item.GetPath(), FileButtons::Ok);
     return e;
 }
 

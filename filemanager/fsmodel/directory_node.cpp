@@ -293,7 +293,7 @@ std::unique_ptr<FileItem> DirectoryNode::GetEntry(std::string_view entryName) {
 }
 
 kit::DosError DirectoryNode::GetAttributes(const FileItem& item, std::uint8_t& attr) {
-    return kit::GetFileAttributes(item.GetPath(), attr);
+    return kit::GetFileAttributes(item.DosPath(), attr);
 }
 
 bool DirectoryNode::Exists(const FileItem& item, std::uint8_t& attr) {

@@ -74,6 +74,8 @@ public:
     // The first child whose name is the same under SameName, nil when none.
     DirectoryNode* FindChild(std::string_view childName) const;
     bool HasChildren() const { return !children_.empty(); }
+    // The children in chain order.
+    std::span<const std::unique_ptr<DirectoryNode>> Children() const { return children_; }
     int ChildCount() const { return static_cast<int>(children_.size()); }
     // The child at a 0-based position, nil past the end.
     DirectoryNode* ChildAt(int index) const;

@@ -60,6 +60,11 @@ std::string FileItem::GetPath() const {
     return parent->GetPath() + "\\" + name;
 }
 
+std::string FileItem::DosPath() const {
+    if (parent == nullptr && IsDirectory()) return kit::AddTrailingBackslash(name);
+    return GetPath();
+}
+
 std::string FileItem::GetName() const {
     std::string dir, base, ext;
     kit::SplitPath(GetFullPath(), dir, base, ext);

@@ -63,6 +63,9 @@ public:
     // The absolute canonical path; a root's name unchanged ("C:").
     virtual std::string GetFullPath() const;
 
+    // The path the DOS layer takes for the entry itself: a root's with its backslash ("C:\",
+    // since "C:" alone names the drive's current directory), else GetPath.
+    std::string DosPath() const;
     // From the last "." to the end, dot included; empty without a dot.
     std::string GetExtension() const;
     // Takes a new name; changed := true.

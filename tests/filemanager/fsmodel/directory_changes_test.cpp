@@ -298,6 +298,19 @@ TEST_F(ChangesTest, RenameTable) {
     }
 }
 
+TEST_F(ChangesTest, TheRootIsNeverTakenForTheCurrentDirectory) {
+    ASSERT_TRUE(drives.Dir("c/work"));
+    ASSERT_EQ(kit::ChangeDir("C:\\work"), 0);
+    DirectoryNode* r = Node("");
+    EXPECT_EQ(r->RenameEntry(*r, "moved"), 5);
+    EXPECT_EQ(r->DeleteEntry(*r), 5);
+    EXPECT_TRUE(drives.HostExists("c/work"));
+    EXPECT_EQ(r->name, "C:");
+    std::uint8_t attr = 0;
+    EXPECT_EQ(r->GetAttributes(*r, attr), 0);
+    kit::ClearDosError();
+}
+
 TEST_F(ChangesTest, RenamedDirectoryKeepsItsPlaceInTheChain) {
     for (const char* d : {"c/A", "c/B", "c/C"})
         ASSERT_TRUE(drives.Dir(d));

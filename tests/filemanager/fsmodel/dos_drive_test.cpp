@@ -4,6 +4,7 @@
 
 #include "filemanager/app/file_error.h"
 #include "filemanager/fsmodel/change_notify.h"
+#include "filemanager/fsmodel/progress_record.h"
 #include "fsmodel_test_support.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,46 @@ TEST_F(DosDriveTest, MediaCheckRunsAtMostOnceIn19Ticks) {
     a->CheckMediaChange();
     EXPECT_EQ(a->lastMediaCheck, 1019u);
     EXPECT_FALSE(drives.Drive('C')->CheckMediaChange()) << "a fixed disk takes no part";
+
+    // A diskette put in: announced once the check is due, and not while the drive is busy.
+    ASSERT_TRUE(drives.File("a.img", std::string(1474560, '\0')));
+    notices.Notices.clear();
+    now += 19;
+    a->Lock();
+    EXPECT_FALSE(a->CheckMediaChange());
+    a->Unlock();
+    notices.Notices.clear();
+    now += 19;
+    EXPECT_TRUE(a->CheckMediaChange());
+    EXPECT_EQ(notices.Commands(), (Ops{CmdDriveReread}));
+    EXPECT_EQ(notices.Notices[0].Info, a);
     ModelTickCount = nullptr;
+}
+
+TEST_F(DosDriveTest, FormatHoldsTheDriveBusyAndReportsTheFormattersError) {
+    DosDrive* a = drives.Drive('A');
+    int seenDrive = -1, seenType = -1;
+    bool seenVerify = false;
+    FormatDisketteHook = [&](int drive, int type, bool verify, int, std::string_view,
+                             ProgressRecord&) {
+        seenDrive = drive;
+        seenType = type;
+        seenVerify = verify;
+        EXPECT_TRUE(drives.Drive('A')->IsBusy());
+        return 202;
+    };
+    ProgressRecord progress;
+    a->Format(3, "LABEL", 4, progress);
+    FormatDisketteHook = nullptr;
+    EXPECT_EQ(seenDrive, 0);
+    EXPECT_EQ(seenType, 4);
+    EXPECT_TRUE(seenVerify);
+    EXPECT_EQ(notices.Commands(), (Ops{CmdDriveBusy, CmdDriveFree}));
+    ASSERT_EQ(errors.Calls.size(), 1u);
+    EXPECT_EQ(errors.Calls[0].Code, 202);
+    EXPECT_EQ(errors.Calls[0].Op, FileOp::Format);
+    EXPECT_EQ(errors.Calls[0].Name, "A:");
+    EXPECT_FALSE(a->IsBusy());
 }
 
 TEST_F(DosDriveTest, CaseSensitiveDriveComparesNamesExactly) {
