@@ -32,7 +32,7 @@ platform::dos::ScopedDriveMap& Map() {
             std::snprintf(path, sizeof path, "%s/top%03d", root.c_str(), t);
             ::mkdir(path, 0755);
             for (int s = 0; s < SubDirs; ++s) {
-                const char* form = s % 10 == 0 ? "%s/top%03d/.sub%02d"
+                const char* form = s % 10 == 0   ? "%s/top%03d/.sub%02d"
                                    : s % 10 == 1 ? "%s/top%03d/sub%02d.d"
                                                  : "%s/top%03d/sub%02d";
                 std::snprintf(path, sizeof path, form, root.c_str(), t, s);

@@ -38,19 +38,16 @@ std::unique_ptr<kit::Dialog> CriteriaDialog() {
     d->Flags = kit::WindowMove | kit::WindowClose;
     auto* mask = d->Insert(std::make_unique<kit::InputLine>(Box(152, 40, 288, 24), LineLength,
                                                             nullptr, SearchMaskHistory));
-    d->Insert(std::make_unique<kit::HistoryButton>(Box(440, 40, 24, 24), mask,
-                                                   SearchMaskHistory));
-    d->Insert(std::make_unique<kit::Label>(Box(16, 43, 132, 18), Text(SearchMaskLabelText),
-                                           mask));
+    d->Insert(std::make_unique<kit::HistoryButton>(Box(440, 40, 24, 24), mask, SearchMaskHistory));
+    d->Insert(std::make_unique<kit::Label>(Box(16, 43, 132, 18), Text(SearchMaskLabelText), mask));
     auto* start = d->Insert(std::make_unique<kit::InputLine>(Box(152, 76, 288, 24), LineLength,
                                                              nullptr, SearchStartHistory));
-    d->Insert(std::make_unique<kit::HistoryButton>(Box(440, 76, 24, 24), start,
-                                                   SearchStartHistory));
-    d->Insert(std::make_unique<kit::Label>(Box(16, 79, 132, 18), Text(SearchStartLabelText),
-                                           start));
-    d->Insert(std::make_unique<kit::BitmapButton>(Box(304, 120, ButtonW, ButtonH),
-                                                  ArtId::OkButton, "O~K~", Command::Ok,
-                                                  kit::ButtonDefault));
+    d->Insert(
+        std::make_unique<kit::HistoryButton>(Box(440, 76, 24, 24), start, SearchStartHistory));
+    d->Insert(
+        std::make_unique<kit::Label>(Box(16, 79, 132, 18), Text(SearchStartLabelText), start));
+    d->Insert(std::make_unique<kit::BitmapButton>(Box(304, 120, ButtonW, ButtonH), ArtId::OkButton,
+                                                  "O~K~", Command::Ok, kit::ButtonDefault));
     d->Insert(std::make_unique<kit::BitmapButton>(Box(400, 120, ButtonW, ButtonH), CancelBitmap,
                                                   Text(kit::TextId::Cancel), Command::Cancel));
     mask->Select();
@@ -69,8 +66,8 @@ std::unique_ptr<SearchWindow> SearchDialog() {
     auto* bar = w->Insert(std::make_unique<kit::ScrollBar>(Box(528, 100, 16, 212)));
     w->FoundList = w->Insert(std::make_unique<FoundFileList>(Box(16, 100, 512, 212), 1, bar));
     w->Insert(std::make_unique<kit::Label>(Box(16, 80, 200, 18), "~F~ound files", w->FoundList));
-    w->StopButton = w->Insert(std::make_unique<kit::Button>(Box(224, 332, 112, 36), "~S~top",
-                                                            StopSearchCommand));
+    w->StopButton = w->Insert(
+        std::make_unique<kit::Button>(Box(224, 332, 112, 36), "~S~top", StopSearchCommand));
     w->FoundList->Select();
     return w;
 }

@@ -98,8 +98,8 @@ std::string SearchWindow::NextFile(SearchLevel& level) {
     bool found;
     if (level.FirstCall) {
         level.FirstCall = false;
-        found = kit::FindFirstEntry(level.Path + "\\" + Mask, SearchFileAttributes,
-                                    level.SearchRec);
+        found =
+            kit::FindFirstEntry(level.Path + "\\" + Mask, SearchFileAttributes, level.SearchRec);
     } else {
         found = kit::FindNextEntry(level.SearchRec);
     }
@@ -156,8 +156,8 @@ void SearchWindow::SearchStep() {
     bool found;
     if (level->FirstCall) {
         level->FirstCall = false;
-        found = kit::FindFirstEntry(level->Path + "\\*.*", SearchDirectoryAttributes,
-                                    level->SearchRec);
+        found =
+            kit::FindFirstEntry(level->Path + "\\*.*", SearchDirectoryAttributes, level->SearchRec);
     } else {
         found = kit::FindNextEntry(level->SearchRec);
     }
@@ -191,8 +191,7 @@ void SearchWindow::ShowCloseButton() {
     const int cellH = app != nullptr ? app->Gfx.CharCellHeight() : 16;
     const int top = StopButton->Origin.Y;
     auto close = std::make_unique<kit::Button>(kit::Rect{0, top, 11 * cellW, top + 2 * cellH},
-                                               "~C~lose", kit::Cmd::Close,
-                                               kit::ButtonBroadcast);
+                                               "~C~lose", kit::Cmd::Close, kit::ButtonBroadcast);
     close->Options |= kit::OptionCenterX;
     kit::View* old = StopButton;
     StopButton = nullptr;
@@ -249,9 +248,8 @@ void StartSearch() {
     ToField(record.Mask, "*.*");
     std::string current;
     if (kit::Desktop* desktop = app != nullptr ? app->GetDesktop() : nullptr;
-        desktop == nullptr ||
-        kit::SendViewMessage(desktop, kit::EvBroadcast, Broadcast::CurrentDirQuery, &current) ==
-            nullptr)
+        desktop == nullptr || kit::SendViewMessage(desktop, kit::EvBroadcast,
+                                                   Broadcast::CurrentDirQuery, &current) == nullptr)
         current = kit::CurrentDirOfDrive(0);
     ToField(record.StartDir, current);
     if (kit::RunModalDialog(SearchCriteriaKey, &record) != kit::Cmd::Ok) return;

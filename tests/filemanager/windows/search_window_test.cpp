@@ -174,8 +174,8 @@ TEST_F(Search, ListsWhatFindListsInPreOrderWithHiddenDotAndExtensionDirectories)
         for (std::size_t i = 0; i < found.size(); ++i)
             for (const auto& [dir, last] : lastOwn) {
                 const std::string d = Directory(found[i]);
-                if (d.size() > dir.size() && (dir.empty() || d.compare(0, dir.size() + 1,
-                                                                     dir + "/") == 0))
+                if (d.size() > dir.size() &&
+                    (dir.empty() || d.compare(0, dir.size() + 1, dir + "/") == 0))
                     EXPECT_GT(i, last) << found[i] << " before the files of '" << dir << "'";
             }
         EXPECT_EQ(drives.Services().OpenSearchCount(), 0u);
@@ -223,8 +223,8 @@ TEST_F(Search, StopEndsEveryOpenSearchKeepsThePathsAndCloseClosesTheWindow) {
     ASSERT_NE(w, nullptr);
     w->SetCriteria("*.txt", "C:\\tree");
     // Into C:\tree\sub\deep\deeper: four levels, each with its directory search open.
-    while (w->Walking() && !(w->DirStack->Path == "C:\\tree\\sub\\deep\\deeper" &&
-                             !w->DirStack->FirstCall))
+    while (w->Walking() &&
+           !(w->DirStack->Path == "C:\\tree\\sub\\deep\\deeper" && !w->DirStack->FirstCall))
         w->SearchStep();
     ASSERT_TRUE(w->Walking());
     EXPECT_GE(drives.Services().OpenSearchCount(), 3u);
