@@ -133,3 +133,27 @@ TEST_F(SearchTest, UnreadableDirectoryIsARealError) {
 }
 
 } // namespace
+
+namespace {
+
+// Below the root: the kinds a search admits, directories on the way typed in another case,
+// and a link on the way, which is never followed.
+TEST_F(SearchTest, DeepDirectoriesAdmitByKindResolveCaseBlindAndRefuseLinksOnTheWay) {
+    map.WriteHostFile("c/dir/sub/deep/f.txt", "");
+    map.WriteHostFile("c/dir/sub/deep/.dot", "");
+    map.MakeHostDir("c/dir/sub/deep/inner.d");
+    map.MakeHostDir("c/dir/sub/deep/.hid");
+    std::filesystem::create_directory_symlink("dir", map.Host("c/link"));
+    const Names dirs{".", "..", ".hid", "inner.d"}, files{".dot", "f.txt"};
+    EXPECT_EQ(List("C:\\dir\\sub\\deep\\*.*", 0x1037), dirs);
+    EXPECT_EQ(List("C:\\DIR\\Sub\\DEEP\\*.*", 0x1037), dirs);
+    EXPECT_EQ(List("C:\\dir\\sub\\deep\\*.*", 0x27), files);
+    EXPECT_EQ(List("C:\\dir\\SUB\\deep\\*.*", 0x27), files);
+    Search s;
+    SearchRec r;
+    EXPECT_EQ(dos().FindFirst("C:\\link\\sub\\deep\\*.*", 0x37, s, r), 3);
+    EXPECT_EQ(dos().FindFirst("C:\\dir\\nosub\\deep\\*.*", 0x37, s, r), 3);
+    EXPECT_EQ(dos().OpenSearchCount(), 0u);
+}
+
+} // namespace
