@@ -5,9 +5,11 @@
 #include "platform/dos/packed_time.h"
 #include "platform/dos/wildcard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace platform::dos {
@@ -30,26 +32,47 @@ public:
     std::size_t filled = 0, next = 0;
     bool ended = false;
     static constexpr std::size_t BufferSize = 32768;
+    // The entries taken from the remembered listing instead of fd, or those being read for
+    // it (nil when the directory is too recent to be remembered).
+    std::shared_ptr<const DirListing> replay;
+    std::size_t replayNext = 0;
+    std::shared_ptr<DirListing> recording;
 
-    // The next entry of the directory; nullptr at its end (errno 0) or on a read error.
-    const struct dirent64* NextEntry() {
+    // The next entry of the directory; false at its end (errno 0) or on a read error.
+    bool NextEntry(std::string_view& name, unsigned char& type) {
+        if (replay) {
+            errno = 0;
+            if (replayNext >= replay->entries.size())
+                return false;
+            const auto& e = replay->entries[replayNext++];
+            name = e.first;
+            type = e.second;
+            return true;
+        }
         if (next >= filled) {
             errno = 0;
             if (ended)
-                return nullptr;
+                return false;
             if (!buffer)
                 buffer = std::make_unique<char[]>(BufferSize);
             const ssize_t n = ::getdents64(fd, buffer.get(), BufferSize);
             if (n <= 0) {
                 ended = n == 0;
-                return nullptr;
+                if (ended && recording)
+                    state.lastListing = std::move(recording);
+                recording.reset();
+                return false;
             }
             filled = std::size_t(n);
             next = 0;
         }
         const auto* de = reinterpret_cast<const struct dirent64*>(buffer.get() + next);
         next += de->d_reclen;
-        return de;
+        name = de->d_name;
+        type = de->d_type;
+        if (recording)
+            recording->entries.emplace_back(std::string(name), type);
+        return true;
     }
     std::string mask;
     std::uint8_t allowed = 0, required = 0;
@@ -105,6 +128,26 @@ Err StartScan(HostState& s, DriveRecord& d, Resolved& dr, const std::string& mas
                                          : ErrContext::Read);
     auto hs = std::make_unique<HostSearch>(s);
     hs->fd = rd;
+    // The listing read last serves while the directory's times are the ones seen with it;
+    // a directory is remembered only when its times were over 1 s old when it was read.
+    const HostId dirId = IdOf(dr.st);
+    const auto same = [](const struct timespec& a, const struct timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    if (const auto& last = s.lastListing; last && last->dir == dirId &&
+                                          same(last->mtime, dr.st.st_mtim) &&
+                                          same(last->ctime, dr.st.st_ctim)) {
+        hs->replay = last;
+    } else {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        if (now.tv_sec - std::max(dr.st.st_mtim.tv_sec, dr.st.st_ctim.tv_sec) > 1) {
+            hs->recording = std::make_shared<DirListing>();
+            hs->recording->dir = dirId;
+            hs->recording->mtime = dr.st.st_mtim;
+            hs->recording->ctime = dr.st.st_ctim;
+        }
+    }
     hs->drive = &d;
     hs->mask = mask;
     hs->allowed = allowed;
@@ -232,13 +275,13 @@ Err DosServices::FindNext(Search& search, SearchRec& rec) {
     const int fd = hs->fd;
     for (;;) {
         errno = 0;
-        const struct dirent64* de = hs->NextEntry();
-        if (!de) {
+        std::string_view n;
+        unsigned char type = DT_UNKNOWN;
+        if (!hs->NextEntry(n, type)) {
             int e = errno;
             search.Close();
             return e ? ErrorFromErrno(e, ErrContext::Read) : ErrCode::NoMoreFiles;
         }
-        std::string_view n(de->d_name);
         if (n == "." || n == "..")
             continue;
         if (!Addressable(n)) {
@@ -250,8 +293,8 @@ Err DosServices::FindNext(Search& search, SearchRec& rec) {
         // Where the directory tells the entry's type, a directory that is not admitted, or
         // anything else when only directories are asked for, is passed over without looking
         // it up (a link is never a directory: links to directories are not followed).
-        if (de->d_type != DT_UNKNOWN) {
-            const bool isDir = de->d_type == DT_DIR;
+        if (type != DT_UNKNOWN) {
+            const bool isDir = type == DT_DIR;
             if (isDir ? !((hs->allowed | hs->required) & Attr::Directory)
                       : (hs->required & Attr::Directory) != 0)
                 continue;

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -147,6 +148,18 @@ struct Resolved {
     std::string DosPath() const;    // "C:\A\B"
 };
 
+// The entries of a directory a search read to its end (name and directory type), with the
+// directory's identity and times when it was read. The file search reads each directory
+// twice, its files and then its subdirectories; the second search takes the entries from
+// here while the directory's mtime and ctime are still the ones seen (a change of its
+// entries changes them). Only a directory whose times were over 1 s older than the reading
+// is remembered (the timestamp granularity), so no later change can hide behind the same time.
+struct DirListing {
+    HostId dir;
+    struct timespec mtime {}, ctime {};
+    std::vector<std::pair<std::string, unsigned char>> entries;
+};
+
 class HostState {
 public:
     HostState(DriveMap map, DosOptions options);
@@ -183,6 +196,7 @@ public:
     ShareTable shares;
     std::map<HostId, std::uint8_t> fallbackAttrs; // hidden/system/archive where no store
     StoreMemo storeMemo;
+    std::shared_ptr<const DirListing> lastListing; // the last directory a search read through
     std::size_t openHandles = 0, openSearches = 0;
     bool forceNoStore = false;
     mode_t umask = 022;
