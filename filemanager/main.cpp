@@ -6,9 +6,10 @@
 #include "filemanager/app/launcher.h"
 #include "filemanager/app/palette_dialog.h"
 #include "filemanager/app/screen_dump.h"
+#include "filemanager/fsmodel/fsmodel_seams.h"
 #include "filemanager/operations/format_command.h"
 #include "filemanager/viewers/open_viewers.h"
-#include "filemanager/fsmodel/fsmodel_seams.h"
+#include "filemanager/windows/search_window.h"
 #include "filemanager/windows/tree_window.h"
 #include "kit/dos/drive.h"
 #include "kit/gfx/screen.h"
@@ -88,6 +89,7 @@ int Run() {
         norp::InstallScreenDumpSeams(seams);
         norp::InstallFormatSeams(seams);
         norp::InstallViewerSeams(seams);
+        norp::InstallSearchSeams(seams);
         norp::FileManagerApp app(pump, std::move(seams), options);
         try {
             app.Startup();
