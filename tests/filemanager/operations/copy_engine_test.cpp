@@ -67,6 +67,7 @@ struct MatrixRow {
     std::vector<Call> calls;
     bool secondCopied;
     bool firstCopied = false;
+    int cancelAtStartCall = 0; // the ProgressStart call that answers Cancel (0: none)
 };
 
 const std::string A = "D:\\DST\\a.txt";
@@ -82,6 +83,7 @@ std::vector<MatrixRow> Matrix() {
     return {
         {"cancel at the first write", none, 1, {FileAnswer::Yes}, {{-2, 9, A, Ask}}, false},
         {"cancel at the second write", none, 2, {FileAnswer::Yes}, {{-2, 9, A, Ask}}, false, true},
+        {"cancel while reading the second file", none, 0, {}, {}, false, false, 2},
         {"disk full after 1000 bytes",
          fault(dos::FaultOp::Write, "D:\\DST\\*.TMP", 39, 1000),
          0,
@@ -143,7 +145,9 @@ TEST_F(CopyEngineTest, FailureAndCancelMatrixLosesNothing) {
             errors.Answers = row.answers;
             progress = {};
             int copyCalls = 0;
+            int startCalls = 0;
             progress.Callback = [&](std::uint8_t phase, void*) {
+                if (phase == ProgressStart) return ++startCalls == row.cancelAtStartCall;
                 return phase == ProgressCopy && ++copyCalls == row.cancelAtCopyCall;
             };
             row.arrange(*this);
@@ -195,6 +199,20 @@ TEST_F(CopyEngineTest, ProtectedTargetIsAskedAboutAndKeepsItsAttributes) {
     EXPECT_TRUE(Content("d/DST/a.txt") == Pattern(5000, 'a'));
     EXPECT_EQ(Attributes("D:\\DST\\a.txt") & FileAttr::Protection, FileAttr::ReadOnly);
     EXPECT_EQ(Time("D:\\DST\\a.txt"), Time("C:\\SRC\\a.txt"));
+}
+
+TEST_F(CopyEngineTest, AProtectedTargetThatCannotBeReplacedIsReportedAndStays) {
+    ASSERT_EQ(kit::SetFileAttributes("D:\\DST\\a.txt", FileAttr::ReadOnly), 0);
+    Fault(dos::FaultOp::Replace, A, 5);
+    errors.Answers = {FileAnswer::Yes, FileAnswer::Yes, FileAnswer::Ok};
+    EXPECT_TRUE(dst->CopyFiles(*list, true, progress));
+    EXPECT_EQ(CallsOf(errors), (std::vector<Call>{{-2, 9, A, Ask},
+                                                  {-2, 12, A, Ask},
+                                                  {5, FileOp::ClearAttributes, A, Fail}}));
+    EXPECT_TRUE(Content("d/DST/a.txt") == "OLD");
+    EXPECT_EQ(Attributes(A) & FileAttr::Protection, FileAttr::ReadOnly);
+    EXPECT_TRUE(drives.HostExists("c/SRC/a.txt"));
+    EXPECT_EQ(TempFiles("d/DST"), 0);
 }
 
 TEST_F(CopyEngineTest, AnExistingDirectoryOfTheNameIsSkipped) {
