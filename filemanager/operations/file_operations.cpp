@@ -9,6 +9,9 @@
 #include "filemanager/operations/operation_support.h"
 #include "kit/dos/dos_layer.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace norp {
 
 namespace {
@@ -24,6 +27,22 @@ FileItem* FirstTagged(const FileItemList& list) {
     for (int i = 0; i < list.Count(); ++i)
         if (list.ItemAt(i)->tagged) return list.ItemAt(i);
     return nullptr;
+}
+
+// The operation's own copy of the tagged items: a view may read its directory again while the
+// operation runs (the progress dialog lets refreshes through), and the items it walks must
+// not go away under it.
+std::unique_ptr<FileItemList> TaggedSnapshot(const FileItemList& list) {
+    auto snapshot = std::make_unique<FileItemList>(std::max(CountTagged(list), 1), 16,
+                                                   SortUnsorted, false);
+    for (int i = 0; i < list.Count(); ++i) {
+        const FileItem& item = *list.ItemAt(i);
+        if (!item.tagged) continue;
+        auto copy = std::make_unique<FileItem>(item, item.parent);
+        copy->tagged = true;
+        snapshot->Add(std::move(copy));
+    }
+    return snapshot;
 }
 
 // Puts a drive's current directory at its root while a directory is moved or deleted, so
@@ -68,8 +87,9 @@ bool FileOperation::CopyFiles() {
     kind = OpCopyMove;
     OpenProgress(ProgressText::CopyingFiles);
     SendToDesktop(OperationBroadcast::CmdOperationStart, this);
+    std::unique_ptr<FileItemList> items = TaggedSnapshot(*list);
     target->Lock();
-    target->CopyFiles(*list, moving, progress);
+    target->CopyFiles(*items, moving, progress);
     target->Unlock();
     CloseProgress();
     SendToDesktop(OperationBroadcast::CmdOperationEnd, this);
@@ -165,8 +185,9 @@ bool FileOperation::DeleteFiles() {
     kind = OpDelete;
     SendToDesktop(OperationBroadcast::CmdOperationStart, this);
     OpenProgress(ProgressText::DeletingFiles);
+    std::unique_ptr<FileItemList> items = TaggedSnapshot(*list);
     source->Lock();
-    const bool result = source->DeleteFiles(*list, progress);
+    const bool result = source->DeleteFiles(*items, progress);
     source->Unlock();
     CloseProgress();
     SendToDesktop(OperationBroadcast::CmdOperationEnd, this);

@@ -135,6 +135,25 @@ TEST_F(OperationTest, CopyFilesAsksByTheCountAndAnnouncesStartEndAndChanges) {
     ExpectIdle();
 }
 
+TEST_F(OperationTest, TheViewsListMayBeReadAgainWhileTheOperationRuns) {
+    ASSERT_TRUE(drives.File("d/DST/a.txt", "old"));
+    // The overwrite question comes while the operation runs; meanwhile the pane reads its
+    // directory again and frees the items it had.
+    FileErrorHook = [this](std::int16_t, std::uint16_t, std::string_view, std::uint16_t) {
+        list->FreeAll();
+        return FileAnswer::Yes;
+    };
+    FileOperation op(src, list.get(), nullptr);
+    op.target = dst;
+    op.moving = true;
+    EXPECT_TRUE(op.CopyFiles());
+    EXPECT_TRUE(Content("d/DST/a.txt") == "alpha");
+    EXPECT_TRUE(Content("d/DST/b.txt") == "beta");
+    EXPECT_FALSE(drives.HostExists("c/SRC/a.txt"));
+    EXPECT_FALSE(drives.HostExists("c/SRC/b.txt"));
+    ExpectIdle();
+}
+
 TEST_F(OperationTest, OneFileNamesBothPathsAndNoStartsNothing) {
     TagOnly("b.txt");
     FileOperation op(src, list.get(), nullptr);
