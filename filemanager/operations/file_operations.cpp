@@ -88,8 +88,11 @@ bool FileOperation::CopyFiles() {
     OpenProgress(ProgressText::CopyingFiles);
     SendToDesktop(OperationBroadcast::CmdOperationStart, this);
     std::unique_ptr<FileItemList> items = TaggedSnapshot(*list);
+    // The source is held too: its items point at it while they are read and deleted.
     target->Lock();
+    source->Lock();
     target->CopyFiles(*items, moving, progress);
+    source->Unlock();
     target->Unlock();
     CloseProgress();
     SendToDesktop(OperationBroadcast::CmdOperationEnd, this);
