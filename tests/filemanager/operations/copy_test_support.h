@@ -5,12 +5,15 @@
 
 #include "filemanager/fsmodel/directory_node.h"
 #include "filemanager/fsmodel/progress_record.h"
+#include "filemanager/operations/file_operation.h"
+#include "kit/views/event.h"
 #include "tests/filemanager/fsmodel/fsmodel_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,5 +53,45 @@ public:
 };
 
 std::string Pattern(std::size_t size, char seed);
+
+// Scripted drag input: each step is a mouse event (or an idle round) with the shift byte
+// held at that time; the last step is the release.
+struct Step {
+    std::uint16_t what;
+    kit::Point where;
+    std::uint8_t shift = 0;
+};
+
+class ScriptedDrag : public DragInput {
+public:
+    ScriptedDrag(std::vector<Step> steps, std::uint8_t startShift, kit::Point start)
+        : steps_(std::move(steps)), shift_(startShift), where_(start) {}
+    bool Next(kit::Event& e) override {
+        const Step s = steps_[next_++];
+        shift_ = s.shift;
+        e = {};
+        e.What = s.what;
+        if (s.what != kit::EvNothing) {
+            e.Where = s.where;
+            where_ = s.where;
+        }
+        return next_ < steps_.size();
+    }
+    std::uint8_t ShiftState() override { return shift_; }
+    kit::Point MousePosition() override { return where_; }
+    void Idle() override { ++idles; }
+    void ShowCursor(std::optional<std::uint8_t> state) override {
+        cursors.push_back(state ? CursorDragBase + *state : 0);
+    }
+    std::vector<int> cursors;
+    int idles = 0;
+
+private:
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    std::uint8_t shift_;
+    kit::Point where_;
+};
+
 
 } // namespace norp::testing

@@ -37,45 +37,6 @@ public:
     }
 };
 
-// Scripted drag input: each step is a mouse event (or an idle round) with the shift byte
-// held at that time; the last step is the release.
-struct Step {
-    std::uint16_t what;
-    kit::Point where;
-    std::uint8_t shift = 0;
-};
-
-class ScriptedDrag : public DragInput {
-public:
-    ScriptedDrag(std::vector<Step> steps, std::uint8_t startShift, kit::Point start)
-        : steps_(std::move(steps)), shift_(startShift), where_(start) {}
-    bool Next(kit::Event& e) override {
-        const Step s = steps_[next_++];
-        shift_ = s.shift;
-        e = {};
-        e.What = s.what;
-        if (s.what != kit::EvNothing) {
-            e.Where = s.where;
-            where_ = s.where;
-        }
-        return next_ < steps_.size();
-    }
-    std::uint8_t ShiftState() override { return shift_; }
-    kit::Point MousePosition() override { return where_; }
-    void Idle() override { ++idles; }
-    void ShowCursor(std::optional<std::uint8_t> state) override {
-        cursors.push_back(state ? CursorDragBase + *state : 0);
-    }
-    std::vector<int> cursors;
-    int idles = 0;
-
-private:
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    std::uint8_t shift_;
-    kit::Point where_;
-};
-
 class DragDropTest : public testing::CopyTestBase {
 protected:
     DragDropTest() : CopyTestBase("C:=%T/c;D:=%T/d") {}
@@ -192,7 +153,7 @@ TEST_F(DragDropTest, TheFrontWindowTakesTheDropNotTheOneBehindIt) {
     DropView* back = AddDropWindow({0, 0, 500, 400}, nearDir);
     DropView* front = AddDropWindow({200, 150, 450, 350}, farDir);
     const kit::Point over = InDesktop(300, 250); // inside both windows
-    ScriptedDrag drag({{kit::EvMouseMove, over}, {kit::EvMouseUp, over}}, 0, InDesktop(10, 10));
+    testing::ScriptedDrag drag({{kit::EvMouseMove, over}, {kit::EvMouseUp, over}}, 0, InDesktop(10, 10));
     FileOperation op(src, list.get(), nullptr);
     op.DragAndDrop(drag, *app.GetDesktop());
     EXPECT_TRUE(back->Seen.empty());
@@ -211,7 +172,7 @@ TEST_F(DragDropTest, ShiftCountsFromTheStartAndOnEveryPass) {
     const kit::Point over = InDesktop(100, 100);
     // Ctrl held when the drag starts and released only with the button: a copy.
     TagOnly("a.txt");
-    ScriptedDrag held({{kit::EvMouseUp, over, 0x04}}, 0x04, over);
+    testing::ScriptedDrag held({{kit::EvMouseUp, over, 0x04}}, 0x04, over);
     FileOperation copy(src, list.get(), nullptr);
     copy.DragAndDrop(held, *app.GetDesktop());
     EXPECT_TRUE(Content("c/NEAR/a.txt") == "alpha");
@@ -220,7 +181,7 @@ TEST_F(DragDropTest, ShiftCountsFromTheStartAndOnEveryPass) {
     // Ctrl pressed while the mouse rests changes the cursor at once; let go before the
     // release, the drop is a move.
     TagOnly("b.txt");
-    ScriptedDrag rest({{kit::EvMouseMove, over, 0},
+    testing::ScriptedDrag rest({{kit::EvMouseMove, over, 0},
                        {kit::EvNothing, over, 0x04},
                        {kit::EvNothing, over, 0},
                        {kit::EvMouseUp, over, 0}},
@@ -238,7 +199,7 @@ TEST_F(DragDropTest, ADropWhoseFinalAnswerRefusesDoesNothing) {
     AddDropWindow({0, 0, 500, 400}, farDir);
     const kit::Point over = InDesktop(100, 100);
     farDir->Lock(); // busy with another operation
-    ScriptedDrag drag({{kit::EvMouseMove, over}, {kit::EvMouseUp, over}}, 0, over);
+    testing::ScriptedDrag drag({{kit::EvMouseMove, over}, {kit::EvMouseUp, over}}, 0, over);
     FileOperation op(src, list.get(), nullptr);
     op.DragAndDrop(drag, *app.GetDesktop());
     farDir->Unlock();
@@ -250,7 +211,7 @@ TEST_F(DragDropTest, ADropWhoseFinalAnswerRefusesDoesNothing) {
 
 TEST_F(DragDropTest, NothingUnderTheMouseOnlyEndsTheDrag) {
     const kit::Point nowhere = InDesktop(600, 450);
-    ScriptedDrag drag({{kit::EvMouseMove, nowhere}, {kit::EvMouseUp, nowhere}}, 0, nowhere);
+    testing::ScriptedDrag drag({{kit::EvMouseMove, nowhere}, {kit::EvMouseUp, nowhere}}, 0, nowhere);
     FileOperation op(src, list.get(), nullptr);
     op.DragAndDrop(drag, *app.GetDesktop());
     EXPECT_EQ(drag.cursors, (std::vector<int>{CursorDragBase + DragRefused, 0}));
@@ -261,7 +222,7 @@ TEST_F(DragDropTest, NothingUnderTheMouseOnlyEndsTheDrag) {
 TEST_F(DragDropTest, TheTrashDeletesWithTheDeleteConfirmation) {
     AddDropWindow({0, 0, 300, 300}, nullptr, true);
     const kit::Point over = InDesktop(100, 100);
-    ScriptedDrag drag({{kit::EvMouseMove, over}, {kit::EvMouseUp, over}}, 0, over);
+    testing::ScriptedDrag drag({{kit::EvMouseMove, over}, {kit::EvMouseUp, over}}, 0, over);
     FileOperation op(src, list.get(), nullptr);
     op.DragAndDrop(drag, *app.GetDesktop());
     EXPECT_EQ(drag.cursors, (std::vector<int>{CursorDragBase + DragSeveral, 0}));

@@ -2,7 +2,11 @@
 // the progress dialog shows its captions and paths and its Cancel button, and closing it
 // only cancels the operation. The shots go to the test's temporary directory
 // (operation-*.bmp).
+#include "filemanager/app/program_seams.h"
+#include "filemanager/app/trash_icon.h"
+#include "filemanager/fsmodel/text_helpers.h"
 #include "filemanager/operations/file_operation.h"
+#include "tests/filemanager/operations/copy_test_support.h"
 #include "kit/core/resource_file.h"
 #include "kit/gfx/bitmap_bundle.h"
 #include "kit/views/application.h"
@@ -143,6 +147,57 @@ TEST_F(OperationScreens, TheCopyDialogsShowTheSourceDirectory) {
         EXPECT_GT(Ink(kit::Rect::FromSize(o.X + 16, o.Y + 36, 200, 18)), 60) << key;
         kit::Dispose(shown);
     }
+}
+
+// Files dragged onto the desktop's trash can are deleted after the delete question; a
+// window over the can takes the drop instead.
+TEST_F(OperationScreens, TheTrashCanDeletesWhatIsDroppedOnIt) {
+    testing::ModelDrives drives("C:=%T/c");
+    ASSERT_TRUE(drives.File("c/SRC/a.txt") && drives.File("c/SRC/b.txt"));
+    std::unique_ptr<TrashIcon> can =
+        TrashIcon::Make(app.GetDesktop()->Extent(), DesktopDisplayOptions, DesktopPictureIndex,
+                        TrashPictureIndex, app.Gfx.TheBitmapCache);
+    ASSERT_TRUE(can);
+    TrashIcon* trash = can.get();
+    app.GetDesktop()->SetBackground(std::move(can));
+    trash->KeepInCorner();
+    ProgramSeams seams;
+    InstallOperationSeams(seams);
+    std::vector<std::uint16_t> asked;
+    OperationMessageHook = [&](std::uint16_t id, std::span<const kit::FormatParam>, std::uint16_t) {
+        asked.push_back(id);
+        return kit::Cmd::Yes;
+    };
+    DirChangedProc = [](kit::View*, const std::string*) {};
+    auto root = drives.Root('C');
+    root->Rescan(true, false);
+    DirectoryNode* src = root->FindChild("SRC");
+    ASSERT_NE(src, nullptr);
+    auto list = src->ListFiles("*.*", 0x27);
+    ASSERT_TRUE(list);
+    const kit::Rect r = trash->CanScreenRect();
+    const kit::Point onCan{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+
+    // A window over the can: the can is not asked, and nothing is deleted.
+    auto* cover = app.AddWindowToDesktop(std::make_unique<kit::Window>(
+        kit::Rect::FromSize(0, 0, 640, 480).Moved(0, 0), "Cover"));
+    testing::ScriptedDrag covered({{kit::EvMouseMove, onCan}, {kit::EvMouseUp, onCan}}, 0, onCan);
+    FileOperation blocked(src, list.get(), nullptr);
+    blocked.DragAndDrop(covered, *app.GetDesktop());
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(drives.HostExists("c/SRC/a.txt"));
+    kit::Dispose(cover);
+
+    testing::ScriptedDrag drag({{kit::EvMouseMove, onCan}, {kit::EvMouseUp, onCan}}, 0, onCan);
+    FileOperation op(src, list.get(), nullptr);
+    op.DragAndDrop(drag, *app.GetDesktop());
+    EXPECT_EQ(drag.cursors, (std::vector<int>{CursorDragBase + DragSeveral, 0}));
+    EXPECT_EQ(asked, (std::vector<std::uint16_t>{11425}));
+    EXPECT_FALSE(drives.HostExists("c/SRC/a.txt"));
+    EXPECT_FALSE(drives.HostExists("c/SRC/b.txt"));
+    OperationMessageHook = nullptr;
+    DirChangedProc = nullptr;
+    TheTrashDropHandler() = {};
 }
 
 } // namespace
