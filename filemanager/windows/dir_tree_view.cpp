@@ -267,8 +267,8 @@ void DirTreeView::RefreshLimits(bool reset) {
             return false;
         },
         false);
-    const int height = ItemHeight > 0 ? ItemHeight : font.Height();
-    SetRangeAndItemSize(count, widest + iconAdvance, height, reset);
+    // The row height follows the font (resolved only once the view is in the application).
+    SetRangeAndItemSize(count, widest + iconAdvance, font.Height(), reset);
     if (FocusIndex >= Range) FocusIndex = Range - 1;
     hOffset = ClampPixelOffset(hOffset, ItemWidth, Size.X);
     UpdateHorizontalBar();
@@ -371,8 +371,10 @@ void DirTreeView::Draw(kit::DrawContext& dc) {
             const kit::DrawState saved = dc.Save();
             dc.IntersectClip(r);
             dc.FillRect(r, kit::Background(color));
+            // The glyphs of the fixed font are taller than a row: their middles meet the row's.
             dc.SetFont(&fixed);
-            dc.DrawText({-hOffset, r.Top}, prefix, kit::Foreground(color));
+            dc.DrawText({-hOffset, r.Top + (rowHeight - fixed.Height()) / 2}, prefix,
+                        kit::Foreground(color));
             dc.SetFont(&font);
             const int captionX = x + iconAdvance;
             dc.DrawText({captionX, r.Top}, caption, kit::Foreground(color));
@@ -440,6 +442,11 @@ void DirTreeView::SizeRange(kit::Point& min, kit::Point& max) {
 void DirTreeView::StateChanged(std::uint16_t bit, bool on) {
     OutlineView::StateChanged(bit, on);
     if (bit == kit::StateFocused) DrawView();
+    // Fonts resolve only inside the application: a view loaded outside it measures again.
+    if (bit == kit::StateExposed && on && ItemHeight != GetFont().Height()) {
+        glyphHalfWidth = std::uint8_t(Fixed().CharWidth(0xFF) >> 1);
+        RefreshLimits(false);
+    }
 }
 
 bool DirTreeView::Validate(std::uint16_t command, void* info) {

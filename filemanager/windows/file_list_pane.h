@@ -5,6 +5,7 @@
 #pragma once
 
 #include "filemanager/fsmodel/file_item_list.h"
+#include "filemanager/windows/window_notices.h"
 #include "kit/controls/list_viewer.h"
 #include "kit/dos/dos_layer.h"
 
@@ -96,6 +97,8 @@ public:
 
 private:
     void ResetRows();
+    // Totals, column widths and the row count of the list shown.
+    FileTotals MeasureRows(bool reset);
     void Forget(); // the directory is gone: no rows, no directory
     void ReleaseIcons();
     bool searchOpen_ = false;
