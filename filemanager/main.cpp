@@ -6,6 +6,7 @@
 #include "filemanager/app/launcher.h"
 #include "filemanager/app/palette_dialog.h"
 #include "filemanager/app/screen_dump.h"
+#include "filemanager/operations/file_operation.h"
 #include "filemanager/operations/format_command.h"
 #include "filemanager/viewers/open_viewers.h"
 #include "filemanager/fsmodel/fsmodel_seams.h"
@@ -87,6 +88,7 @@ int Run() {
         norp::InstallPaletteSeams(seams);
         norp::InstallScreenDumpSeams(seams);
         norp::InstallFormatSeams(seams);
+        norp::InstallOperationSeams(seams);
         norp::InstallViewerSeams(seams);
         norp::FileManagerApp app(pump, std::move(seams), options);
         try {

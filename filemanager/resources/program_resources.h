@@ -7,6 +7,7 @@
 #include "kit/core/string_list.h"
 
 #include <memory>
+#include <span>
 #include <string>
 
 namespace norp {
@@ -24,6 +25,8 @@ bool PutAssociationResources(kit::ResourceWriter& writer, std::string& error);
 bool PutPaletteResources(kit::ResourceWriter& writer, std::string& error);
 // "FormatDlg".
 bool PutFormatResources(kit::ResourceWriter& writer, std::string& error);
+// "Copy1FileDlg" and "CopyFilesDlg".
+bool PutOperationResources(kit::ResourceWriter& writer, std::string& error);
 // "Icons": the string list as object 0, the pictures and the kit's fonts.
 bool PutIconsBundle(kit::ResourceWriter& writer, std::unique_ptr<kit::StringList> strings,
                     const std::string& fontDirectory, std::string& error);

@@ -347,6 +347,52 @@ constexpr kit::KitText FormatTexts[] = {
     {12013, "Formatting Drive..."},
 };
 
+// The file operations: copy dialogs, confirmations, refusals, progress captions and titles.
+constexpr kit::KitText OperationTexts[] = {
+    {11190, "Copy File"},
+    {11191, "Current Dir: %s"},
+    {11192, "~D~estination:"},
+    {11193, "Copy Tagged Files"},
+    {11194, "~T~arget directory"},
+    {11424, "\x03"
+            "Delete '%s' ?"},
+    {11425, "\x03"
+            "Delete tagged files?"},
+    {11430, "\x03"
+            "Copy '%s'\x0d\x03to '%s'"},
+    {11431, "\x03"
+            "Move '%s'\x0d\x03to '%s'"},
+    {11432, "\x03"
+            "Copy the tagged files to '%s'"},
+    {11433, "\x03"
+            "Move the tagged files to '%s'"},
+    {11434, "\x03"
+            "Copy '%s', all its files and sub-directories to '%s'?"},
+    {11435, "\x03"
+            "Move '%s', all its files and sub-directories to '%s'?"},
+    {11436, "\x03"
+            "Copy the '%s' directory and all its files to '%s'?"},
+    {11437, "\x03"
+            "Move '%s' directory and all its files to '%s'?"},
+    {11438, "\x03"
+            "Delete '%s' directory and all its files?"},
+    {11439, "\x03"
+            "Delete '%s', all its files and sub-directories?"},
+    {11440, "\x03Target drive does not exist!"},
+    {12000, "Copying:"},
+    {12001, "To:"},
+    {12002, "Reading:"},
+    {12003, "Target:"},
+    {12004, "Deleting:"},
+    {12005, "Moving:"},
+    {12010, "Moving Directory..."},
+    {12011, "Copying Directory..."},
+    {12012, "Copying..."},
+    {12014, "Deleting..."},
+    {12015, "Copying file..."},
+    {12016, "Deleting directory..."},
+};
+
 } // namespace
 
 std::span<const kit::KitText> ProgramTexts() {
@@ -356,6 +402,7 @@ std::span<const kit::KitText> ProgramTexts() {
         texts.insert(texts.end(), WindowTexts().begin(), WindowTexts().end());
         texts.insert(texts.end(), std::begin(LaunchTexts), std::end(LaunchTexts));
         texts.insert(texts.end(), std::begin(FormatTexts), std::end(FormatTexts));
+        texts.insert(texts.end(), std::begin(OperationTexts), std::end(OperationTexts));
         return texts;
     }();
     return all;
