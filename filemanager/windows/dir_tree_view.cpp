@@ -3,6 +3,7 @@
 // stored form.
 #include "filemanager/windows/dir_tree_view.h"
 
+#include "filemanager/app/commands.h"
 #include "filemanager/app/display_settings.h"
 #include "filemanager/fsmodel/change_notify.h"
 #include "filemanager/fsmodel/directory_node.h"
@@ -13,6 +14,7 @@
 #include "kit/dialogs/drive_selector.h"
 #include "kit/gfx/bitmap.h"
 #include "kit/gfx/draw_context.h"
+#include "kit/views/application.h"
 #include "kit/views/group.h"
 #include "kit/views/scroll_bar.h"
 
@@ -406,33 +408,6 @@ void DirTreeView::FocusItem(std::int32_t index) {
     if (index >= 0) Announce(NodeAtRow(index));
 }
 
-void DirTreeView::ItemChosen(std::int32_t index) {
-    SelectNode(index);
-}
-
-void DirTreeView::HandleKey(kit::Event& event) {
-    // Enter and Space open or close the focused directory; the arrows are the list's.
-    if (event.KeyCode == kit::KeyCode::Enter || event.CharCode == ' ') {
-        SelectNode(FocusIndex);
-        ConsumeEvent(event);
-        return;
-    }
-    OutlineView::HandleKey(event);
-}
-
-void DirTreeView::HandleMouseDown(kit::Event& event) {
-    if (event.Double) {
-        const kit::Point local = MakeLocal(event.Where);
-        const std::int32_t row = TopItem + local.Y / std::max(RowHeight(), 1);
-        if (row >= 0 && row < Range) {
-            SelectNode(row);
-            ConsumeEvent(event);
-            return;
-        }
-    }
-    OutlineView::HandleMouseDown(event);
-}
-
 void DirTreeView::SizeRange(kit::Point& min, kit::Point& max) {
     OutlineView::SizeRange(min, max);
     const kit::Font& font = GetFont();
@@ -441,7 +416,11 @@ void DirTreeView::SizeRange(kit::Point& min, kit::Point& max) {
 
 void DirTreeView::StateChanged(std::uint16_t bit, bool on) {
     OutlineView::StateChanged(bit, on);
-    if (bit == kit::StateFocused) DrawView();
+    if (bit == kit::StateFocused) {
+        // The expand and collapse commands belong to the focused tree.
+        if (kit::Application* app = kit::TheApplication()) app->SetCommandsEnabled(TreeCommandSet(), on);
+        DrawView();
+    }
     // Fonts resolve only inside the application: a view loaded outside it measures again.
     if (bit == kit::StateExposed && on && ItemHeight != GetFont().Height()) {
         glyphHalfWidth = std::uint8_t(Fixed().CharWidth(0xFF) >> 1);
@@ -483,6 +462,9 @@ void DirTreeView::HandleBroadcast(kit::Event& event) {
         if (event.Info != nullptr && event.Info == drive_) SetDrive(drive_);
         return;
     case CmdNodeRescanned:
+        // A whole branch being opened is counted once, at its end.
+        if (bulkOpen_) return;
+        [[fallthrough]];
     case CmdDirectoryCreated:
         if (InTree(static_cast<DirectoryNode*>(event.Info), root_.get())) TreeChanged();
         return;
@@ -519,6 +501,7 @@ void DirTreeView::HandleBroadcast(kit::Event& event) {
         return;
     }
     default:
+        if (HandleOperationBroadcast(event)) return;
         break;
     }
     OutlineView::HandleBroadcast(event);
