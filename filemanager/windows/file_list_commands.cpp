@@ -100,9 +100,12 @@ void FileListPane::SelectOnly(std::int32_t row) {
 void FileListPane::ChangeTags(std::uint16_t command) {
     std::string mask = "*.*";
     if (command == Command::TagWildcard) {
-        const kit::Font& font = GetFont();
-        const int cellWidth = std::max(font.CharWidth('0'), 1), cellHeight = font.Height();
+        int cellWidth = 8, cellHeight = 16;
         kit::Rect area{0, 0, 640, 480};
+        if (kit::Application* app = kit::TheApplication()) {
+            cellWidth = app->Gfx.CharCellWidth();
+            cellHeight = app->Gfx.CharCellHeight();
+        }
         if (kit::Desktop* desktop = kit::TheDesktop()) area = desktop->Extent();
         const int w = 34 * cellWidth, h = 8 * cellHeight;
         const kit::Rect box = kit::Rect::FromSize((area.Left + area.Right - w) / 2,
