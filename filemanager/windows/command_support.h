@@ -39,6 +39,16 @@ bool ExpandCopyTarget(std::string_view typed, const std::string& base, std::stri
 // An error box with an OK button.
 void ShowCommandError(std::uint16_t id, std::initializer_list<kit::FormatParam> params = {});
 
+// The record of the name and path dialogs ("CopyDirDlg", "CreateDirDlg", "RenameDirDlg",
+// "Copy1FileDlg", "CopyFilesDlg", "RenameFileDlg"): a reference to the text their parameter
+// line shows, then the line, a string[255].
+#pragma pack(push, 1)
+struct NameDialogData {
+    const char* Shown = nullptr;
+    std::uint8_t Line[256] = {};
+};
+#pragma pack(pop)
+
 // A string[255] record field from a text (cut at 255 bytes) and back.
 void PutRecordString(std::uint8_t* field, std::string_view text);
 std::string RecordString(const std::uint8_t* field);

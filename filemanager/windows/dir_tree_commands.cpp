@@ -27,15 +27,6 @@ namespace {
 
 constexpr std::uint16_t AltEqualsKey = 0x8300;
 
-// The records of the name and path dialogs: a reference to the text their parameter line
-// shows, then the line.
-#pragma pack(push, 1)
-struct NameDialogData {
-    const char* Shown = nullptr;
-    std::uint8_t Line[256] = {};
-};
-#pragma pack(pop)
-
 // a lies at or below b, by path.
 bool AtOrBelow(const std::string& a, const std::string& b) {
     return a == b || (a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '\\');

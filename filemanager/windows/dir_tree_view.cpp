@@ -314,6 +314,26 @@ void DirTreeView::TreeChanged() {
         Announce(node);
 }
 
+void DirTreeView::FollowCreatedDirectory(const DirectoryNode& created) {
+    const DirectoryNode* parent = created.parent;
+    if (!root_ || parent == nullptr || created.drive != drive_) return;
+    const std::string path = parent->GetPath();
+    DirectoryNode* mine = WalkVisible(
+        [&path](DirectoryNode& n, int, int, const ContinuationSet&,
+                int) { return n.GetPath() == path; },
+        true);
+    if (mine == nullptr) return;
+    // A collapsed directory only learns that it has subdirectories now; an open one gets a
+    // copy of the new one, unless it has it already.
+    const bool wasMarked = mine->hasSubdirectories;
+    mine->hasSubdirectories = true;
+    if (mine->HasChildren() && parent->HasChildren() && mine->FindChild(created.name) == nullptr)
+        mine->InsertChild(created.Clone(mine, true));
+    else if (wasMarked)
+        return;
+    TreeChanged();
+}
+
 void DirTreeView::DropNodeOfPath(const DirectoryNode& removed) {
     if (!root_ || removed.drive != drive_ || removed.IsRoot()) return;
     const std::string path = removed.GetPath();
@@ -464,10 +484,16 @@ void DirTreeView::HandleBroadcast(kit::Event& event) {
     case CmdNodeRescanned:
         // A whole branch being opened is counted once, at its end.
         if (bulkOpen_) return;
-        [[fallthrough]];
-    case CmdDirectoryCreated:
         if (InTree(static_cast<DirectoryNode*>(event.Info), root_.get())) TreeChanged();
         return;
+    case CmdDirectoryCreated: {
+        auto* node = static_cast<DirectoryNode*>(event.Info);
+        if (InTree(node, root_.get()))
+            TreeChanged();
+        else if (node != nullptr)
+            FollowCreatedDirectory(*node);
+        return;
+    }
     case CmdDirectoryRemoved: {
         auto* node = static_cast<DirectoryNode*>(event.Info);
         if (node == nullptr || node->parent == nullptr) return;

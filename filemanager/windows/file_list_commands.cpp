@@ -38,13 +38,6 @@ constexpr std::string_view TagWildcardTitle = "Tag per wildcard";
 constexpr std::string_view TagWildcardLabel = "Wildcard";
 constexpr int WildcardLength = 12;
 
-#pragma pack(push, 1)
-struct NameDialogData {
-    const char* Shown = nullptr;
-    std::uint8_t Line[256] = {};
-};
-#pragma pack(pop)
-
 LaunchFile LaunchFileOf(const FileItem& item) {
     LaunchFile file;
     if (item.parent != nullptr) file.Directory = item.parent->GetPath();

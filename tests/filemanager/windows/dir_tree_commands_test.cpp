@@ -245,12 +245,14 @@ TEST_F(TreeCommandsTest, CreateUnderACollapsedParentExpandsItFirst) {
     EXPECT_EQ(FocusedName(*tree), "windows");
     // A name of blanks only makes nothing.
     hooks.Dialogs.push_back({"CreateDirDlg", Command::Ok, SetLine(LineOffset, "   ")});
-    window->HandleCommand(create);
+    kit::Event again = kit::Event::MakeCommand(Command::CreateDirectory);
+    window->HandleCommand(again);
+    EXPECT_TRUE(hooks.Dialogs.empty());
     EXPECT_EQ(tree->Range, 8);
     EXPECT_TRUE(boxes.Shown.empty());
 }
 
-TEST_F(TreeCommandsTest, ARenameIsFollowedByAnotherWindowOnTheDrive) {
+TEST_F(TreeCommandsTest, RenamesAndNewDirectoriesAreFollowedByAnotherWindowOnTheDrive) {
     TreeWindow* other = desk.Open('C');
     other->tree->MoveFocusTo(RowOf(*other->tree, "work"));
     tree->MoveFocusTo(RowOf(*tree, "work"));
@@ -263,6 +265,22 @@ TEST_F(TreeCommandsTest, ARenameIsFollowedByAnotherWindowOnTheDrive) {
     // The other window's list never keeps the node it lost.
     ASSERT_NE(other->fileList->Directory, nullptr);
     EXPECT_NE(other->tree->RowOfNode(other->fileList->Directory), -1);
+    // A new directory: under an open parent the other window shows it, under a collapsed
+    // one it only marks the parent as having subdirectories.
+    auto create = [&](const char* name) {
+        hooks.Dialogs.push_back({"CreateDirDlg", Command::Ok, SetLine(LineOffset, name)});
+        kit::Event command = kit::Event::MakeCommand(Command::CreateDirectory);
+        window->HandleCommand(command);
+    };
+    tree->MoveFocusTo(0);
+    create("made");
+    EXPECT_NE(RowOf(*other->tree, "made"), -1);
+    const int b = RowOf(*other->tree, "b");
+    ASSERT_FALSE(other->tree->NodeAtRow(b)->hasSubdirectories);
+    tree->MoveFocusTo(RowOf(*tree, "b"));
+    create("inner");
+    EXPECT_TRUE(other->tree->NodeAtRow(b)->hasSubdirectories);
+    EXPECT_FALSE(other->tree->NodeAtRow(b)->HasChildren());
 }
 
 TEST_F(TreeCommandsTest, CopyingADirectoryOntoItselfIsRefusedAndARelativeTargetCountsFromIt) {
