@@ -395,8 +395,8 @@ void FileListPane::HandleBroadcast(kit::Event& event) {
         ConsumeEvent(event);
         event.Info = FocusedItem();
         return;
-    case 4000: // a drop, and a drag over the pane: into the directory shown
-    case 4001:
+    case Notice::Drop: // a drop, and a drag over the pane: into the directory shown
+    case Notice::DragOver:
         if (event.Info != nullptr && DropAt(event.Info)) {
             ConsumeEvent(event);
             event.Info = Owner;

@@ -4,6 +4,7 @@
 // names, and properties of tagged files that keep each file's own time.
 #include "filemanager/app/commands.h"
 #include "filemanager/fsmodel/directory_node.h"
+#include "filemanager/operations/file_operation.h"
 #include "filemanager/windows/dir_tree_view.h"
 #include "filemanager/windows/file_list_pane.h"
 #include "filemanager/windows/window_notices.h"
@@ -246,6 +247,23 @@ TEST_F(FileCommandsTest, PropertiesOfTaggedFilesKeepEachFilesOwnTime) {
     EXPECT_EQ(pane->Items->ItemAt(1)->attributes & 0x01, 0x01);
     EXPECT_EQ(pane->Items->ItemAt(1)->time, timeOfB);
     EXPECT_EQ(pane->Items->ItemAt(2)->attributes & 0x01, 0);
+}
+
+TEST_F(FileCommandsTest, ADragOverThePaneTargetsTheDirectoryShownAndTheWindowAnswers) {
+    FileOperation operation(nullptr, nullptr, nullptr);
+    operation.dragPoint = pane->MakeGlobal({10, 10});
+    kit::Event over = kit::Event::MakeBroadcast(OperationBroadcast::CmdDragOver, &operation);
+    pane->HandleBroadcast(over);
+    EXPECT_EQ(over.What, kit::EvNothing);
+    EXPECT_EQ(over.Info, window);
+    EXPECT_EQ(operation.target, pane->Directory);
+    EXPECT_EQ(operation.kind, OpCopyMove);
+    operation.target = nullptr;
+    operation.dragPoint = pane->MakeGlobal({-3, 10});
+    kit::Event outside = kit::Event::MakeBroadcast(OperationBroadcast::CmdDrop, &operation);
+    pane->HandleBroadcast(outside);
+    EXPECT_EQ(outside.What, kit::EvBroadcast);
+    EXPECT_EQ(operation.target, nullptr);
 }
 
 } // namespace
