@@ -311,22 +311,9 @@ void DirTreeView::ClearDropRow() {
 
 bool DirTreeView::HandleOperationBroadcast(kit::Event& event) {
     switch (event.Command) {
-    case Broadcast::CurrentDirQuery:
-        if (DirectoryNode* node = NodeAtRow(FocusIndex); node != nullptr && event.Info != nullptr) {
-            // A root answers with its backslash: "C:" alone would be the drive's current
-            // directory.
-            std::string path = node->IsRoot() ? node->GetPath() + "\\" : node->GetPath();
-            if (path.size() > 255) path.resize(255);
-            *static_cast<std::string*>(event.Info) = path;
-            ConsumeEvent(event);
-        }
-        return true;
     case OperationBroadcast::CmdFormatQuery:
         if (event.Info != nullptr && event.Info == drive_ && root_ && root_->IsBusy())
             ConsumeEvent(event);
-        return true;
-    case OperationBroadcast::CmdFormatDone:
-        if (event.Info != nullptr && event.Info == drive_) SetDrive(drive_);
         return true;
     case OperationBroadcast::CmdDragOver:
         if (event.Info != nullptr && DropTargetAt(event.Info)) ConsumeEvent(event);

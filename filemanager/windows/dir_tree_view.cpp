@@ -127,6 +127,10 @@ std::string BuildLinePrefix(int level, const ContinuationSet& continuation, int 
 
 namespace {
 
+// The current directory query of the commands that run in the focused window's directory
+// (info: the std::string that takes the path).
+constexpr std::uint16_t CmdCurrentDirQuery = 120;
+
 bool InTree(const DirectoryNode* node, const DirectoryNode* root) {
     if (node == nullptr || root == nullptr) return false;
     while (node->parent != nullptr)
@@ -314,24 +318,18 @@ void DirTreeView::TreeChanged() {
         Announce(node);
 }
 
-void DirTreeView::FollowCreatedDirectory(const DirectoryNode& created) {
-    const DirectoryNode* parent = created.parent;
-    if (!root_ || parent == nullptr || created.drive != drive_) return;
-    const std::string path = parent->GetPath();
+void DirTreeView::AddNodeLike(const DirectoryNode& made) {
+    if (!root_ || made.drive != drive_ || made.parent == nullptr) return;
+    const std::string parentPath = made.parent->GetPath();
     DirectoryNode* mine = WalkVisible(
-        [&path](DirectoryNode& n, int, int, const ContinuationSet&,
-                int) { return n.GetPath() == path; },
+        [&parentPath](DirectoryNode& n, int, int, const ContinuationSet&,
+                      int) { return n.GetPath() == parentPath; },
         true);
     if (mine == nullptr) return;
-    // A collapsed directory only learns that it has subdirectories now; an open one gets a
-    // copy of the new one, unless it has it already.
-    const bool wasMarked = mine->hasSubdirectories;
     mine->hasSubdirectories = true;
-    if (mine->HasChildren() && parent->HasChildren() && mine->FindChild(created.name) == nullptr)
-        mine->InsertChild(created.Clone(mine, true));
-    else if (wasMarked)
-        return;
-    TreeChanged();
+    // An open directory shows the new one at once; a closed one reads it when opened.
+    if (mine->HasChildren() && mine->FindChild(made.name) == nullptr)
+        mine->InsertChild(made.Clone(mine, true));
 }
 
 void DirTreeView::DropNodeOfPath(const DirectoryNode& removed) {
@@ -479,7 +477,18 @@ void DirTreeView::HandleBroadcast(kit::Event& event) {
         SetDrive(static_cast<kit::Drive*>(event.Info));
         return;
     case CmdDriveReread:
+    case Notice::FormatDone:
         if (event.Info != nullptr && event.Info == drive_) SetDrive(drive_);
+        return;
+    case CmdCurrentDirQuery:
+        // The directory shown, for the commands that run or end in it.
+        if (event.Info != nullptr && !announcedPath_.empty()) {
+            // A root answers with its backslash: "C:" alone names the drive's current
+            // directory.
+            *static_cast<std::string*>(event.Info) =
+                announcedPath_.size() == 2 ? announcedPath_ + "\\" : announcedPath_;
+            ConsumeEvent(event);
+        }
         return;
     case CmdNodeRescanned:
         // A whole branch being opened is counted once, at its end.
@@ -487,11 +496,10 @@ void DirTreeView::HandleBroadcast(kit::Event& event) {
         if (InTree(static_cast<DirectoryNode*>(event.Info), root_.get())) TreeChanged();
         return;
     case CmdDirectoryCreated: {
-        auto* node = static_cast<DirectoryNode*>(event.Info);
-        if (InTree(node, root_.get()))
-            TreeChanged();
-        else if (node != nullptr)
-            FollowCreatedDirectory(*node);
+        auto* child = static_cast<DirectoryNode*>(event.Info);
+        if (child == nullptr) return;
+        if (!InTree(child, root_.get())) AddNodeLike(*child);
+        TreeChanged();
         return;
     }
     case CmdDirectoryRemoved: {

@@ -224,3 +224,24 @@ TEST_F(TreeViewTest, ADirectoryDeletedInOneWindowLeavesNoneShowingIt) {
 
 } // namespace
 } // namespace norp
+
+namespace norp {
+namespace {
+
+TEST_F(TreeViewTest, ADirectoryMadeInOneWindowShowsInTheOtherAndTheQueryAnswersThePath) {
+    TreeWindow* first = desk.Open('C');
+    TreeWindow* second = desk.Open('C');
+    second->tree->SelectNode(1); // a open in the second window only
+    DirectoryNode* a = first->tree->NodeAtRow(1);
+    ASSERT_NE(a->MakeSubdirectory("new"), nullptr);
+    EXPECT_EQ(RowNames(*second->tree),
+              (std::vector<std::string>{"C:", " a", "  new", "  x", "  y", " b", " c"}));
+    EXPECT_EQ(second->tree->FocusIndex, 1); // still on a
+    // The front window answers with the directory it shows.
+    std::string path = "unchanged";
+    EXPECT_NE(kit::SendViewMessage(&desk.Desk, kit::EvBroadcast, 120, &path), nullptr);
+    EXPECT_EQ(path, "C:\\a");
+}
+
+} // namespace
+} // namespace norp
