@@ -7,9 +7,10 @@
 #include "filemanager/app/palette_dialog.h"
 #include "filemanager/app/screen_dump.h"
 #include "filemanager/operations/file_operation.h"
+#include "filemanager/fsmodel/fsmodel_seams.h"
 #include "filemanager/operations/format_command.h"
 #include "filemanager/viewers/open_viewers.h"
-#include "filemanager/fsmodel/fsmodel_seams.h"
+#include "filemanager/windows/search_window.h"
 #include "filemanager/windows/tree_window.h"
 #include "kit/dos/drive.h"
 #include "kit/gfx/screen.h"
@@ -90,6 +91,7 @@ int Run() {
         norp::InstallFormatSeams(seams);
         norp::InstallOperationSeams(seams);
         norp::InstallViewerSeams(seams);
+        norp::InstallSearchSeams(seams);
         norp::FileManagerApp app(pump, std::move(seams), options);
         try {
             app.Startup();

@@ -7,6 +7,7 @@
 #include "filemanager/app/palette_dialog.h"
 #include "filemanager/app/picture_view.h"
 #include "filemanager/fsmodel/path_validator.h"
+#include "filemanager/windows/search_window.h"
 #include "kit/controls/control_types.h"
 #include "kit/core/core_types.h"
 #include "kit/core/type_registry.h"
@@ -55,6 +56,7 @@ bool RegisterAllTypes(kit::TypeRegistry& registry) {
     if (!RegisterFileOpTypes(registry)) return false;
     if (!RegisterAssociationTypes(registry)) return false;
     if (!RegisterPathValidator(registry)) return false;
+    if (!RegisterSearchTypes(registry)) return false;
     return true;
 }
 

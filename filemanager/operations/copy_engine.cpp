@@ -101,9 +101,24 @@ bool DirectoryNode::CopyFiles(FileItemList& list, bool moving, ProgressRecord& p
     PendingCopies pending(reserve);
     bool result = false;
 
+    // Copying a directory's files into that same directory (another spelling, another drive
+    // letter over it, a link to it) would copy every file onto itself. A target that is a
+    // link to its own source file is caught when the target is written.
+    const DirectoryNode* checkedDir = nullptr;
+    bool sameDirectory = false;
+    auto intoItself = [&](const FileItem& item) {
+        if (item.parent != checkedDir) {
+            checkedDir = item.parent;
+            dos::HostId from, to;
+            sameDirectory = item.parent != nullptr && HostIdentity(item.parent->GetPath(), from) &&
+                            HostIdentity(GetPath(), to) && from == to;
+        }
+        return sameDirectory;
+    };
+
     auto copyOne = [&](FileItem& item, bool several) -> FileEnd {
         const std::string itemPath = item.GetPath();
-        if (SameFile(itemPath, GetPath() + "\\" + item.name))
+        if (intoItself(item))
             return RefuseSelfCopy(itemPath, several) == FileAnswer::Cancel ? FileEnd::Stop
                                                                              : FileEnd::Skipped;
         std::unique_ptr<kit::DosFileStream> source;

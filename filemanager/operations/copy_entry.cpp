@@ -114,6 +114,14 @@ std::uint8_t CopyEntry::Write(bool final) {
                     FailureButtons());
                 return answer == FileAnswer::Cancel ? FileAnswer::Cancel : FileAnswer::No;
             }
+            // A target that is the source itself (a link to it) is never written over.
+            if (dos::HostId from, to; HostIdentity(GetSourcePath(), from) &&
+                                      HostIdentity(GetTargetPath(), to) && from == to) {
+                const std::uint8_t answer =
+                    ReportFileError(dos::ErrCode::AccessDenied, FileOp::CopyMoveMemory,
+                                    GetSourcePath(), FailureButtons());
+                return answer == FileAnswer::Cancel ? FileAnswer::Cancel : FileAnswer::No;
+            }
             const std::uint8_t answer = AskReplace(old);
             if (answer != FileAnswer::Yes) return answer;
             // A copy that replaces a file carries the attributes of the file it replaced.

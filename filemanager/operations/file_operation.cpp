@@ -171,10 +171,15 @@ bool FileOperation::ProgressCallback(std::uint8_t phase) {
     RefreshDialog();
     if (dialog != nullptr) dialog->TransferData(1, dialogData);
 
+    // One waiting event, if any: the operation never waits for input. It goes back to the
+    // front of the queue so the program's own fetch sees it first (refresh, screen dump).
     if (kit::Application* app = kit::TheApplication()) {
         kit::Event event;
-        app->FetchEvent(event);
-        if (event.What != kit::EvNothing) kit::DispatchGatedEvent(*app, event, dialog);
+        if (app->PollEvent(event)) {
+            app->PutEvent(event);
+            app->FetchEvent(event);
+            if (event.What != kit::EvNothing) kit::DispatchGatedEvent(*app, event, dialog);
+        }
     }
     return dialog != nullptr && dialog->cancelled;
 }

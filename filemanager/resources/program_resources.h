@@ -29,6 +29,8 @@ bool PutFormatResources(kit::ResourceWriter& writer, std::string& error);
 bool PutOperationResources(kit::ResourceWriter& writer, std::string& error);
 // "CopyDirDlg", "CreateDirDlg", "RenameDirDlg", "RenameFileDlg", "SetAttrWhich".
 bool PutTreeCommandResources(kit::ResourceWriter& writer, std::string& error);
+// "SearchCriterea" and "SearchDialog", the file search.
+bool PutSearchResources(kit::ResourceWriter& writer, std::string& error);
 // "Icons": the string list as object 0, the pictures and the kit's fonts.
 bool PutIconsBundle(kit::ResourceWriter& writer, std::unique_ptr<kit::StringList> strings,
                     const std::string& fontDirectory, std::string& error);

@@ -293,6 +293,10 @@ constexpr kit::KitText GlobalCommandTexts[] = {
     // The palette dialog.
     {11220, "Select a Colour Scheme"},
     {11221, "~P~alette Name"},
+    // The file search.
+    {11200, "Search Criteria"},
+    {11201, "~F~ile mask:"},
+    {11202, "~S~tarting from:"},
 };
 
 // Launching programs and the association dialogs.

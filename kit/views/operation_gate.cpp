@@ -18,11 +18,11 @@ Window* WindowAt(const Application& app, Point where) {
     return dynamic_cast<Window*>(desktop->DropTargetAt(where));
 }
 
-// The frame's corner a size drag starts from (the bottom-right cell of the border).
-bool InGrowCorner(const Window& w, Point where) {
-    const Point local = w.MakeLocal(where);
-    const int corner = 12;
-    return local.X >= w.Size.X - corner && local.Y >= w.Size.Y - corner;
+// Whether a view is the dialog or lies inside it.
+bool Inside(const View* view, const View* dialog) {
+    for (; view != nullptr; view = view->Owner)
+        if (view == dialog) return true;
+    return false;
 }
 
 } // namespace
@@ -45,21 +45,23 @@ GateVerdict JudgeGatedEvent(const Application& app, const Event& event, const Vi
         Window* w = WindowAt(app, event.Where);
         if (w == nullptr) return GateVerdict::Drop;
         if (w == dialog) return GateVerdict::Dispatch;
-        // Other windows may only be moved or sized by their frames.
-        if (event.What != EvMouseDown || w->WindowFrame == nullptr) return GateVerdict::Drop;
+        // Other windows may only be moved or sized by their frames: not closed, zoomed or
+        // given their control menu.
+        if (event.What != EvMouseDown || w->WindowFrame == nullptr || event.Double ||
+            !(event.Buttons & ButtonLeft) || w->InteriorBounds(0).Contains(w->MakeLocal(event.Where)))
+            return GateVerdict::Drop;
         const Point local = w->WindowFrame->MakeLocal(event.Where);
-        if ((w->Flags & WindowMove) && w->WindowFrame->TitleBarRect().Contains(local) &&
-            !w->WindowFrame->CloseBoxRect().Contains(local) &&
-            !w->WindowFrame->ZoomBoxRect().Contains(local))
-            return GateVerdict::MoveWindow;
-        if ((w->Flags & WindowGrow) && InGrowCorner(*w, event.Where))
-            return GateVerdict::ResizeWindow;
-        return GateVerdict::Drop;
+        if (w->WindowFrame->CloseBoxRect().Contains(local) ||
+            w->WindowFrame->ZoomBoxRect().Contains(local))
+            return GateVerdict::Drop;
+        return GateVerdict::ToFrame;
     }
     if (event.What == EvKeyDown) return dialog != nullptr ? GateVerdict::ToDialog : GateVerdict::Drop;
     if (event.What == EvCommand) {
-        // The dialog's Cancel and close box post Close; no other command may run now.
-        if (event.Command == Cmd::Close && dialog != nullptr) return GateVerdict::ToDialog;
+        // The dialog's own Cancel button and close box post Close; no other command runs now.
+        if (event.Command == Cmd::Close && dialog != nullptr &&
+            (event.Info == nullptr || Inside(static_cast<const View*>(event.Info), dialog)))
+            return GateVerdict::ToDialog;
         return GateVerdict::Drop;
     }
     if (event.What == EvBroadcast) return GateVerdict::Dispatch;
@@ -71,11 +73,8 @@ bool DispatchGatedEvent(Application& app, Event& event, View* dialog) {
     case GateVerdict::Drop: return false;
     case GateVerdict::Dispatch: app.HandleEvent(event); return true;
     case GateVerdict::ToDialog: dialog->HandleEvent(event); return true;
-    case GateVerdict::MoveWindow:
-        if (Window* w = WindowAt(app, event.Where)) w->DragView(event, DragMode::Move);
-        return true;
-    case GateVerdict::ResizeWindow:
-        if (Window* w = WindowAt(app, event.Where)) w->DragView(event, DragMode::Grow);
+    case GateVerdict::ToFrame:
+        if (Window* w = WindowAt(app, event.Where)) w->WindowFrame->HandleEvent(event);
         return true;
     }
     return false;

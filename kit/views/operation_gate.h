@@ -31,7 +31,7 @@ public:
 };
 
 // What the gate does with one event during an operation whose dialog is dialog (nil: none).
-enum class GateVerdict { Drop, Dispatch, ToDialog, MoveWindow, ResizeWindow };
+enum class GateVerdict { Drop, Dispatch, ToDialog, ToFrame };
 GateVerdict JudgeGatedEvent(const Application& app, const Event& event, const View* dialog);
 
 // Judges the event and carries it out: dispatches it through the application, hands it to

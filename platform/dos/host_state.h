@@ -9,6 +9,7 @@
 #include <memory>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -153,6 +154,18 @@ struct Resolved {
     std::string DosPath() const;    // "C:\A\B"
 };
 
+// The entries of a directory a search read to its end (name and directory type), with the
+// directory's identity and times when it was read. The file search reads each directory
+// twice, its files and then its subdirectories; the second search takes the entries from
+// here while the directory's mtime and ctime are still the ones seen (a change of its
+// entries changes them). Only a directory whose times were over 1 s older than the reading
+// is remembered (the timestamp granularity), so no later change can hide behind the same time.
+struct DirListing {
+    HostId dir;
+    struct timespec mtime {}, ctime {};
+    std::vector<std::pair<std::string, unsigned char>> entries;
+};
+
 class HostState {
 public:
     HostState(DriveMap map, DosOptions options);
@@ -162,6 +175,8 @@ public:
     // Resolves a DOS path: the result code as Normalize gives it. wildcardsLast lets the last
     // part hold wildcards (it is then not looked up).
     Err Resolve(std::string_view path, std::string_view base, bool wildcardsLast, Resolved& r);
+    // Resolve's last step: the last part looked up in the directory that holds it.
+    Err ResolveLast(DriveRecord& d, Fd dir, const HostId& dirId, bool wildcardsLast, Resolved& r);
     // Looks a name up in a directory: exact, then the unique case-blind match. Fills name
     // with the on-disk spelling and st; false when missing, ambiguous set when two or more.
     bool LookupName(DriveRecord& d, int dirFd, const HostId& dirId, std::string& name,
@@ -211,6 +226,7 @@ public:
     ShareTable shares;
     std::map<HostId, std::uint8_t> fallbackAttrs; // hidden/system/archive where no store
     StoreMemo storeMemo;
+    std::shared_ptr<const DirListing> lastListing; // the last directory a search read through
     std::size_t openHandles = 0, openSearches = 0;
     bool forceNoStore = false;
     mode_t umask = 022;

@@ -64,6 +64,9 @@ public:
         };
         if (fs::exists(dir_ / "script.txt"))
             env.push_back("PLATFORM_SCRIPT=" + (dir_ / "script.txt").string());
+        // A drive map among the extra variables replaces the usual one.
+        for (const std::string& extra : extraEnv)
+            if (extra.rfind("DOS_DRIVES=", 0) == 0) env.erase(env.begin() + 1);
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         platform::e2e::RunResult r = platform::e2e::RunProgram(
             norp::e2e::StartIn(dir_, dir_ / "norp"), env, std::chrono::seconds(60));
@@ -381,22 +384,33 @@ TEST(NorpSession, DesktopPictureTrashCanAndGadgets) {
     EXPECT_EQ(blackPixels(desktop.Width - 200, 2, desktop.Width - 120, barHeight - 2), 0);
 }
 
-// A module that is missing leaves its command disabled once start-up is over, drive scan
-// included: this program has no file search yet, so Alt+S ("Search...") opens nothing and the
-// screen stays as it was.
-TEST(NorpSession, ACommandWithoutItsModuleStaysDisabled) {
-    ProgramFolder folder("disabled");
-    folder.CopyResources();
-    const std::string before = folder.Path("before.bmp").string();
-    const std::string after = folder.Path("after.bmp").string();
-    folder.WriteScript("wait 300\nkey Enter\nwait 3000\nshot " + before +
-                       "\nkey Alt+S\nwait 300\nshot " + after + "\nkey Esc\nkey Alt+X\nwait 300\n");
-    const platform::e2e::RunResult r = folder.Run();
-    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    Shot a, b;
-    ASSERT_TRUE(a.Load(before));
-    ASSERT_TRUE(b.Load(after));
-    EXPECT_EQ(b.DifferentPixels(a, 24, a.Height - 24), 0);
+// The drive scan decides the disk commands once start-up is over: "Format Floppy Disk..." is
+// drawn disabled in the Disk menu when the drive map has no diskette drive, enabled when it
+// has one. (A command whose module is missing is disabled after that scan; every module is in
+// this program now, so only the scan's own decision shows here.)
+TEST(NorpSession, TheDriveScanDecidesTheDiskCommands) {
+    const Colour black{0, 0, 0}, disabled{85, 85, 85};
+    // The row of "~F~ormat Floppy Disk..." in the Disk menu.
+    const int formatRow = 68, left = 55, right = 225;
+    for (const bool withDiskette : {false, true}) {
+        ProgramFolder folder(withDiskette ? "diskette" : "nodiskette");
+        folder.CopyResources();
+        const std::string shot = folder.Path("disk.bmp").string();
+        folder.WriteScript("wait 300\nkey Enter\nwait 3000\nkey Alt+F\nkey Right\nwait 300\nshot " +
+                           shot + "\nkey Esc\nkey Esc\nkey Alt+X\nwait 300\n");
+        std::vector<std::string> env;
+        if (!withDiskette) env.push_back("DOS_DRIVES=C:=" + folder.Path("").string());
+        const platform::e2e::RunResult r = folder.Run(env);
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        Shot s;
+        ASSERT_TRUE(s.Load(shot));
+        if (withDiskette) {
+            EXPECT_GT(s.Count(left, formatRow, right, formatRow + 14, black), 100);
+        } else {
+            EXPECT_EQ(s.Count(left, formatRow, right, formatRow + 14, black), 0);
+            EXPECT_GT(s.Count(left, formatRow, right, formatRow + 14, disabled), 100);
+        }
+    }
 }
 
 // A configuration that saved no window restores none: the status line goes on showing the

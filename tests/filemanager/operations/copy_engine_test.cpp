@@ -9,6 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 
 namespace norp {
 namespace {
@@ -64,6 +67,7 @@ struct MatrixRow {
     std::vector<Call> calls;
     bool secondCopied;
     bool firstCopied = false;
+    int cancelAtStartCall = 0; // the ProgressStart call that answers Cancel (0: none)
 };
 
 const std::string A = "D:\\DST\\a.txt";
@@ -79,6 +83,7 @@ std::vector<MatrixRow> Matrix() {
     return {
         {"cancel at the first write", none, 1, {FileAnswer::Yes}, {{-2, 9, A, Ask}}, false},
         {"cancel at the second write", none, 2, {FileAnswer::Yes}, {{-2, 9, A, Ask}}, false, true},
+        {"cancel while reading the second file", none, 0, {}, {}, false, false, 2},
         {"disk full after 1000 bytes",
          fault(dos::FaultOp::Write, "D:\\DST\\*.TMP", 39, 1000),
          0,
@@ -140,7 +145,9 @@ TEST_F(CopyEngineTest, FailureAndCancelMatrixLosesNothing) {
             errors.Answers = row.answers;
             progress = {};
             int copyCalls = 0;
+            int startCalls = 0;
             progress.Callback = [&](std::uint8_t phase, void*) {
+                if (phase == ProgressStart) return ++startCalls == row.cancelAtStartCall;
                 return phase == ProgressCopy && ++copyCalls == row.cancelAtCopyCall;
             };
             row.arrange(*this);
@@ -194,6 +201,20 @@ TEST_F(CopyEngineTest, ProtectedTargetIsAskedAboutAndKeepsItsAttributes) {
     EXPECT_EQ(Time("D:\\DST\\a.txt"), Time("C:\\SRC\\a.txt"));
 }
 
+TEST_F(CopyEngineTest, AProtectedTargetThatCannotBeReplacedIsReportedAndStays) {
+    ASSERT_EQ(kit::SetFileAttributes("D:\\DST\\a.txt", FileAttr::ReadOnly), 0);
+    Fault(dos::FaultOp::Replace, A, 5);
+    errors.Answers = {FileAnswer::Yes, FileAnswer::Yes, FileAnswer::Ok};
+    EXPECT_TRUE(dst->CopyFiles(*list, true, progress));
+    EXPECT_EQ(CallsOf(errors), (std::vector<Call>{{-2, 9, A, Ask},
+                                                  {-2, 12, A, Ask},
+                                                  {5, FileOp::ClearAttributes, A, Fail}}));
+    EXPECT_TRUE(Content("d/DST/a.txt") == "OLD");
+    EXPECT_EQ(Attributes(A) & FileAttr::Protection, FileAttr::ReadOnly);
+    EXPECT_TRUE(drives.HostExists("c/SRC/a.txt"));
+    EXPECT_EQ(TempFiles("d/DST"), 0);
+}
+
 TEST_F(CopyEngineTest, AnExistingDirectoryOfTheNameIsSkipped) {
     std::filesystem::remove(drives.Map.Host("d/DST/a.txt"));
     ASSERT_TRUE(drives.Dir("d/DST/a.txt"));
@@ -228,6 +249,26 @@ TEST_F(CopyEngineTest, AMovedSourceThatCannotBeDeletedIsReportedAndKeepsItsAttri
     EXPECT_EQ(Attributes(ASource) & FileAttr::Protection, FileAttr::Hidden);
     EXPECT_TRUE(Content("d/DST/a.txt") == Pattern(5000, 'a'));
     EXPECT_FALSE(drives.HostExists("c/SRC/b.txt"));
+}
+
+TEST_F(CopyEngineTest, ATargetThatLinksToItsSourceIsNeverWrittenOver) {
+    ASSERT_TRUE(drives.Dir("c/LINKS"));
+    std::filesystem::create_symlink("../SRC/a.txt", drives.Map.Host("c/LINKS/a.txt"));
+    DirectoryNode* links = Node('C', "LINKS");
+    ASSERT_NE(links, nullptr);
+    for (bool moving : {false, true}) {
+        errors.Calls.clear();
+        std::filesystem::remove(drives.Map.Host("c/LINKS/b.txt"));
+        ASSERT_TRUE(drives.File("c/SRC/b.txt", Pattern(3000, 'b')));
+        list = Files(*src);
+        EXPECT_TRUE(links->CopyFiles(*list, moving, progress));
+        ASSERT_EQ(CallsOf(errors), (std::vector<Call>{{5, 4, ASource, Fail}}));
+        EXPECT_TRUE(Content("c/SRC/a.txt") == Pattern(5000, 'a'));
+        EXPECT_TRUE(std::filesystem::is_symlink(drives.Map.Host("c/LINKS/a.txt")));
+        EXPECT_EQ(TempFiles("c/LINKS"), 0);
+    }
+    EXPECT_TRUE(Content("c/LINKS/b.txt") == Pattern(3000, 'b'));
+    ExpectIdle();
 }
 
 TEST_F(CopyEngineTest, TargetRemovedMeanwhileCopiesNothing) {
@@ -452,6 +493,85 @@ TEST_F(CopyTreeTest, MoveRemovesTheSourceOnlyWhenEverythingWentThrough) {
     EXPECT_FALSE(drives.HostExists("c/TREE"));
     EXPECT_TRUE(Content("d/OUT/ONE/TWO/two.txt") == "two");
     ExpectIdle();
+}
+
+} // namespace
+} // namespace norp
+
+namespace norp {
+namespace {
+
+// A real full disk: D: on a 1 MB tmpfs (only where the test may mount one, as root).
+class TmpfsMount {
+public:
+    TmpfsMount() {
+        char dir[] = "/tmp/norp-full-XXXXXX";
+        if (::geteuid() != 0 || ::mkdtemp(dir) == nullptr) return;
+        path = dir;
+        const std::string command = "mount -t tmpfs -o size=1m tmpfs '" + path + "' 2>/dev/null";
+        mounted = std::system(command.c_str()) == 0;
+    }
+    ~TmpfsMount() {
+        if (mounted) std::system(("umount '" + path + "'").c_str());
+        if (!path.empty()) ::rmdir(path.c_str());
+    }
+    std::string path;
+    bool mounted = false;
+};
+
+TmpfsMount& Full() {
+    static TmpfsMount mount;
+    return mount;
+}
+
+class FullDiskTest : public testing::CopyTestBase {
+protected:
+    FullDiskTest() : CopyTestBase("C:=%T/c;D:=" + (Full().mounted ? Full().path : "%T/d")) {}
+    void SetUp() override {
+        if (!Full().mounted) GTEST_SKIP() << "needs root to mount a 1 MB tmpfs";
+        CopyTestBase::SetUp();
+    }
+};
+
+TEST_F(FullDiskTest, ReplacingOnAFullDiskKeepsTheOriginalWhole) {
+    const std::string old = Pattern(200 * 1024, 'o');
+    const std::string big = Pattern(900 * 1024, 'n');
+    const std::string small = Pattern(4 * 1024, 's');
+    for (bool moving : {false, true}) {
+        SCOPED_TRACE(moving ? "move" : "copy");
+        for (const auto& e : std::filesystem::directory_iterator(Full().path))
+            std::filesystem::remove_all(e.path());
+        {
+            std::ofstream out(Full().path + "/a.txt", std::ios::binary);
+            out << old;
+        }
+        ASSERT_TRUE(drives.File("c/SRC/a.txt", big));
+        ASSERT_TRUE(drives.File("c/SRC/b.txt", small));
+        roots['D' - 'A'].reset();
+        DirectoryNode* src = Node('C', "SRC");
+        DirectoryNode* dst = Node('D', "");
+        ASSERT_TRUE(src && dst);
+        auto list = Files(*src);
+        errors.Calls.clear();
+        errors.Answers = {FileAnswer::Yes, FileAnswer::Ok};
+        dst->CopyFiles(*list, moving, progress);
+        ASSERT_EQ(errors.Calls.size(), 2u);
+        EXPECT_EQ(errors.Calls[1].Code, 39);
+        EXPECT_EQ(errors.Calls[1].Op, FileOp::Write);
+        EXPECT_EQ(errors.Calls[1].Buttons, FileButtons::OkCancel);
+        std::ifstream in(Full().path + "/a.txt", std::ios::binary);
+        std::stringstream kept;
+        kept << in.rdbuf();
+        EXPECT_TRUE(kept.str() == old) << "the replaced original changed";
+        int temps = 0;
+        for (const auto& e : std::filesystem::directory_iterator(Full().path))
+            temps += e.path().extension() == ".TMP";
+        EXPECT_EQ(temps, 0);
+        EXPECT_TRUE(drives.HostExists("c/SRC/a.txt"));
+        EXPECT_EQ(drives.HostExists("c/SRC/b.txt"), !moving);
+        EXPECT_TRUE(std::filesystem::exists(Full().path + "/b.txt"));
+        ExpectIdle();
+    }
 }
 
 } // namespace

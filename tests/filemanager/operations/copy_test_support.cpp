@@ -41,8 +41,13 @@ DirectoryNode* CopyTestBase::Node(char drive, std::string_view path) {
     while (node != nullptr && !rest.empty()) {
         const std::size_t sep = rest.find('/');
         const std::string part = rest.substr(0, sep);
-        if (node->FindChild(part) == nullptr) node->Rescan(true, false);
-        node = node->FindChild(part);
+        // A directory made after the level was read joins it; a rescan would free the
+        // nodes a test still holds.
+        if (!node->HasChildren()) node->Rescan(true, false);
+        DirectoryNode* child = node->FindChild(part);
+        if (child == nullptr)
+            child = node->InsertChild(DirectoryNode::Make(part, node, node->drive, node->attributeMask));
+        node = child;
         rest = sep == std::string::npos ? "" : rest.substr(sep + 1);
     }
     return node;
