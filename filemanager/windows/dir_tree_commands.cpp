@@ -121,6 +121,13 @@ bool DirTreeView::TypedSearch(const kit::Event& event) {
 }
 
 void DirTreeView::HandleKey(kit::Event& event) {
+    // Enter opens or closes the focused directory like Space: a directory has nothing to
+    // run.
+    if (event.KeyCode == kit::KeyCode::Enter) {
+        ConsumeEvent(event);
+        ToggleFocused();
+        return;
+    }
     OutlineView::HandleKey(event);
     if (event.What != kit::EvKeyDown) return;
     DirectoryNode* node = NodeAtRow(FocusIndex);
