@@ -38,13 +38,12 @@ struct Fixture {
                 }
         kit::DriveFactory = NewDosDrive;
         kit::InitDosLayer();
-        tree = desk.Insert(std::make_unique<DirTreeView>(kit::Rect{0, 0, 300, 400}, nullptr,
-                                                         nullptr));
+        tree =
+            desk.Insert(std::make_unique<DirTreeView>(kit::Rect{0, 0, 300, 400}, nullptr, nullptr));
         // Every rescan is announced to the whole desk, as in the program.
-        SetChangeNotifier(&desk, [](kit::View* receiver, std::uint16_t kind,
-                                    std::uint16_t command, void* info) {
-            kit::SendViewMessage(receiver, kind, command, info);
-        });
+        SetChangeNotifier(&desk,
+                          [](kit::View* receiver, std::uint16_t kind, std::uint16_t command,
+                             void* info) { kit::SendViewMessage(receiver, kind, command, info); });
     }
     void Collapsed() { tree->SetDrive(DosDriveFor("C:")); }
     void Key(std::uint16_t code) {

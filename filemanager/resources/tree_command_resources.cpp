@@ -13,13 +13,17 @@ namespace norp {
 
 namespace {
 
-std::string Text(std::uint16_t id) { return std::string(kit::TheStringList().Get(id)); }
+std::string Text(std::uint16_t id) {
+    return std::string(kit::TheStringList().Get(id));
+}
 
 // The answers of "SetAttrWhich".
 constexpr std::uint16_t WhichAllTagged = 12;
 constexpr std::uint16_t WhichCurrentOnly = 13;
 
-kit::Rect At(int x, int y, int w, int h) { return kit::Rect::FromSize(x, y, w, h); }
+kit::Rect At(int x, int y, int w, int h) {
+    return kit::Rect::FromSize(x, y, w, h);
+}
 
 std::unique_ptr<kit::Dialog> NewDialog(int width, int height, std::uint16_t title) {
     auto d = std::make_unique<kit::Dialog>(kit::Rect::FromSize(0, 0, width, height), Text(title));
@@ -31,8 +35,8 @@ std::unique_ptr<kit::Dialog> NewDialog(int width, int height, std::uint16_t titl
 void AddOkCancel(kit::Dialog& d, int width, int top) {
     d.Insert(std::make_unique<kit::Button>(At(width - 192, top, 84, 30), Text(kit::TextId::Ok),
                                            Command::Ok, kit::ButtonDefault));
-    d.Insert(std::make_unique<kit::Button>(At(width - 100, top, 84, 30),
-                                           Text(kit::TextId::Cancel), Command::Cancel));
+    d.Insert(std::make_unique<kit::Button>(At(width - 100, top, 84, 30), Text(kit::TextId::Cancel),
+                                           Command::Cancel));
 }
 
 // A name or path dialog: the parameter text (its record field is a reference to a text),
@@ -49,8 +53,8 @@ std::unique_ptr<kit::Dialog> LineDialog(int width, int height, std::uint16_t tit
     if (label != 0)
         d->Insert(std::make_unique<kit::Label>(At(16, 58, inner, 18), Text(label), line));
     if (history != 0)
-        d->Insert(std::make_unique<kit::HistoryButton>(At(16 + lineWidth, 78, 24, 24), line,
-                                                       history));
+        d->Insert(
+            std::make_unique<kit::HistoryButton>(At(16 + lineWidth, 78, 24, 24), line, history));
     AddOkCancel(*d, width, height - 44);
     line->Select();
     return d;
@@ -63,10 +67,10 @@ std::unique_ptr<kit::Dialog> WhichDialog() {
     d->Insert(std::make_unique<kit::StaticText>(At(16, 36, width - 32, 40), Text(11003)));
     d->Insert(std::make_unique<kit::Button>(At(16, 100, 120, 30), "~T~agged files", WhichAllTagged,
                                             kit::ButtonDefault));
-    d->Insert(std::make_unique<kit::Button>(At(144, 100, 120, 30), "C~u~rrent file",
-                                            WhichCurrentOnly));
-    d->Insert(std::make_unique<kit::Button>(At(width - 100, 100, 84, 30),
-                                            Text(kit::TextId::Cancel), Command::Cancel));
+    d->Insert(
+        std::make_unique<kit::Button>(At(144, 100, 120, 30), "C~u~rrent file", WhichCurrentOnly));
+    d->Insert(std::make_unique<kit::Button>(At(width - 100, 100, 84, 30), Text(kit::TextId::Cancel),
+                                            Command::Cancel));
     return d;
 }
 

@@ -62,9 +62,15 @@ void DirTreeView::OpenCloseBranch(int mode) {
     DirectoryNode* node = mode == 3 ? root_.get() : NodeAtRow(FocusIndex);
     if (node == nullptr || !node->hasSubdirectories || node->IsBusy()) return;
     switch (mode) {
-    case 0: SetBranchOpen(*node, false); break;
-    case 1: SetBranchOpen(*node, true); break;
-    default: OpenWholeBranch(*node); return;
+    case 0:
+        SetBranchOpen(*node, false);
+        break;
+    case 1:
+        SetBranchOpen(*node, true);
+        break;
+    default:
+        OpenWholeBranch(*node);
+        return;
     }
     RefreshLimits(false);
 }
@@ -181,10 +187,18 @@ void DirTreeView::HandleCommand(kit::Event& event) {
     DirectoryNode* node = NodeAtRow(FocusIndex);
     if (node == nullptr) return;
     switch (command) {
-    case Command::Copy: CopyDirectory(*node); break;
-    case Command::Delete: DeleteDirectory(*node); break;
-    case Command::Rename: RenameDirectory(*node); break;
-    default: EditProperties(*node); break;
+    case Command::Copy:
+        CopyDirectory(*node);
+        break;
+    case Command::Delete:
+        DeleteDirectory(*node);
+        break;
+    case Command::Rename:
+        RenameDirectory(*node);
+        break;
+    default:
+        EditProperties(*node);
+        break;
     }
 }
 
@@ -370,10 +384,10 @@ bool DirTreeView::HandleOperationBroadcast(kit::Event& event) {
 
 void DirTreeView::FollowRename(const std::string& parentPath) {
     if (!root_ || drive_ == nullptr || DosDriveFor(parentPath) != drive_) return;
-    DirectoryNode* mine = WalkVisible(
-        [&parentPath](DirectoryNode& n, int, int, const ContinuationSet&,
-                      int) { return n.GetPath() == parentPath; },
-        true);
+    DirectoryNode* mine =
+        WalkVisible([&parentPath](DirectoryNode& n, int, int, const ContinuationSet&,
+                                  int) { return n.GetPath() == parentPath; },
+                    true);
     if (mine == nullptr || !mine->HasChildren()) return;
     // The children are read again: a directory shown below them moves up to the parent
     // first, so that nothing shows a node that goes.

@@ -113,8 +113,12 @@ void FileListPane::ChangeTags(std::uint16_t command) {
     for (int i = 0; i < Items->Count(); ++i) {
         FileItem& item = *Items->ItemAt(i);
         switch (command) {
-        case Command::ReverseTags: SetTag(item, !item.tagged); break;
-        case Command::ClearTags: SetTag(item, false); break;
+        case Command::ReverseTags:
+            SetTag(item, !item.tagged);
+            break;
+        case Command::ClearTags:
+            SetTag(item, false);
+            break;
         default:
             if (MatchWildcard(item.name, mask)) {
                 SetTag(item, true);
@@ -284,17 +288,38 @@ void FileListPane::RunFileCommand(std::uint16_t command, bool ask) {
     RefocusName = item->name;
     const LaunchFile file = LaunchFileOf(*item);
     switch (command) {
-    case Command::Execute: RunFileDialog(file, ask); break;
-    case Command::ViewHex: OpenHexViewer(file); break;
-    case Command::ViewText: OpenTextViewer(file); break;
-    case Command::ViewBitmap: OpenImageViewer(file); break;
-    case Command::CustomEditor: RunCustomViewer(file); break;
-    case Command::Associate: EditAssociations(ExtensionOf(item->name)); break;
-    case Command::Copy: CopyDialog(*item); break;
-    case Command::Delete: DeleteTagged(); break;
-    case Command::Rename: RenameDialog(*item); break;
-    case Command::Properties: EditAttributes(*item); break;
-    default: break;
+    case Command::Execute:
+        RunFileDialog(file, ask);
+        break;
+    case Command::ViewHex:
+        OpenHexViewer(file);
+        break;
+    case Command::ViewText:
+        OpenTextViewer(file);
+        break;
+    case Command::ViewBitmap:
+        OpenImageViewer(file);
+        break;
+    case Command::CustomEditor:
+        RunCustomViewer(file);
+        break;
+    case Command::Associate:
+        EditAssociations(ExtensionOf(item->name));
+        break;
+    case Command::Copy:
+        CopyDialog(*item);
+        break;
+    case Command::Delete:
+        DeleteTagged();
+        break;
+    case Command::Rename:
+        RenameDialog(*item);
+        break;
+    case Command::Properties:
+        EditAttributes(*item);
+        break;
+    default:
+        break;
     }
 }
 

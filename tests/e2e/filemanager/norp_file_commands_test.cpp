@@ -60,7 +60,9 @@ protected:
         EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
         return r;
     }
-    std::string Shot(const std::string& name) const { return "shot " + (dir / name).string() + "\n"; }
+    std::string Shot(const std::string& name) const {
+        return "shot " + (dir / name).string() + "\n";
+    }
     std::string Pixel(const std::string& shot, int x, int y) const {
         return Shell("convert '" + (dir / shot).string() + "' -format '%[pixel:p{" +
                      std::to_string(x) + "," + std::to_string(y) + "}]' info: 2>&1");
@@ -81,20 +83,20 @@ protected:
 
 TEST_F(NorpFileCommands, TaggedFilesCopiedIntoAnotherWindowArriveAndItsTotalsFollow) {
     const std::string menuTags = "key Alt+F\nwait 200\ntype t\nwait 200\n";
-    const RunResult r = Run(
-        Start +
-        // A second window, moved down, on C:\dest; then the first one on C:\docs.
-        "key F3\nwait 300\ndrag 300 40 300 208\nwait 300\n" + Click(TreeX, 263) +
-        Click(TreeX, DocsY) +
-        // A click tags alpha; Down moves the tag to beta; Ctrl+Down moves the focus alone,
-        // the next Ctrl+Down tags gamma as well.
-        Click(ListX, FirstFileY) + "key Down\nkey Ctrl+Down\nkey Ctrl+Down\nwait 200\n" +
-        Shot("keys.bmp") + menuTags + "type r\nwait 300\n" + Shot("reversed.bmp") + menuTags +
-        "type c\nwait 300\n" + Shot("cleared.bmp") + menuTags + "type w\nwait 300\n" +
-        "type *.TXT\nkey Enter\nwait 300\n" + Shot("wildcard.bmp") +
-        // Copy: "Copy Tagged Files", the target, the confirmation.
-        "key Ins\nwait 300\ntype C:\\dest\nkey Enter\nwait 300\nkey Enter\nwait 1000\n" +
-        Shot("copied.bmp") + "key Alt+X\nwait 500\n");
+    const RunResult r =
+        Run(Start +
+            // A second window, moved down, on C:\dest; then the first one on C:\docs.
+            "key F3\nwait 300\ndrag 300 40 300 208\nwait 300\n" + Click(TreeX, 263) +
+            Click(TreeX, DocsY) +
+            // A click tags alpha; Down moves the tag to beta; Ctrl+Down moves the focus alone,
+            // the next Ctrl+Down tags gamma as well.
+            Click(ListX, FirstFileY) + "key Down\nkey Ctrl+Down\nkey Ctrl+Down\nwait 200\n" +
+            Shot("keys.bmp") + menuTags + "type r\nwait 300\n" + Shot("reversed.bmp") + menuTags +
+            "type c\nwait 300\n" + Shot("cleared.bmp") + menuTags + "type w\nwait 300\n" +
+            "type *.TXT\nkey Enter\nwait 300\n" + Shot("wildcard.bmp") +
+            // Copy: "Copy Tagged Files", the target, the confirmation.
+            "key Ins\nwait 300\ntype C:\\dest\nkey Enter\nwait 300\nkey Enter\nwait 1000\n" +
+            Shot("copied.bmp") + "key Alt+X\nwait 500\n");
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     const bool keys[] = {false, true, false, true, false};
     const bool reversed[] = {true, false, true, false, true};

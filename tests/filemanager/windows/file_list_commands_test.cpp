@@ -194,7 +194,6 @@ TEST_F(FileCommandsTest, TaggedFilesCopiedIntoAnotherWindowsDirectoryArriveAndTo
     hooks.Dialogs.push_back({"Copy1FileDlg", Command::Ok, SetLine(LineOffset, "a.txt")});
     Command(Command::Copy);
     EXPECT_EQ(boxes.Ids(), (std::vector<std::uint16_t>{11417}));
-
 }
 
 TEST_F(FileCommandsTest, DeleteRemovesTheTaggedFilesAfterTheConfirmation) {

@@ -9,8 +9,8 @@
 #include "kit/core/memory_stream.h"
 #include "kit/core/resource_file.h"
 #include "kit/dialogs/dialog.h"
-#include "tests/filemanager/windows/window_test_support.h"
 #include "kit/views/window.h"
+#include "tests/filemanager/windows/window_test_support.h"
 
 #include <algorithm>
 #include <cstring>

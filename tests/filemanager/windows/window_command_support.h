@@ -26,9 +26,9 @@ public:
 };
 
 struct DialogAnswer {
-    std::string Key;                     // the dialog expected
-    std::uint16_t Command = 10;          // its ending command
-    std::function<void(void*)> Fill;     // changes the record before it goes back
+    std::string Key;                 // the dialog expected
+    std::uint16_t Command = 10;      // its ending command
+    std::function<void(void*)> Fill; // changes the record before it goes back
 };
 
 class CommandHooks {
