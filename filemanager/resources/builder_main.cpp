@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     if (!norp::PutPaletteResources(writer, what)) return Fail("cannot store " + what);
     if (!norp::PutFormatResources(writer, what)) return Fail("cannot store " + what);
     if (!norp::PutOperationResources(writer, what)) return Fail("cannot store " + what);
+    if (!norp::PutTreeCommandResources(writer, what)) return Fail("cannot store " + what);
     if (!norp::PutSearchResources(writer, what)) return Fail("cannot store " + what);
     if (!norp::PutIconsBundle(writer, std::move(strings), fontDirectory, what))
         return Fail("cannot store " + what);

@@ -27,6 +27,8 @@ bool PutPaletteResources(kit::ResourceWriter& writer, std::string& error);
 bool PutFormatResources(kit::ResourceWriter& writer, std::string& error);
 // "Copy1FileDlg" and "CopyFilesDlg".
 bool PutOperationResources(kit::ResourceWriter& writer, std::string& error);
+// "CopyDirDlg", "CreateDirDlg", "RenameDirDlg", "RenameFileDlg", "SetAttrWhich".
+bool PutTreeCommandResources(kit::ResourceWriter& writer, std::string& error);
 // "SearchCriterea" and "SearchDialog", the file search.
 bool PutSearchResources(kit::ResourceWriter& writer, std::string& error);
 // "Icons": the string list as object 0, the pictures and the kit's fonts.

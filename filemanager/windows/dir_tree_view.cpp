@@ -3,6 +3,7 @@
 // stored form.
 #include "filemanager/windows/dir_tree_view.h"
 
+#include "filemanager/app/commands.h"
 #include "filemanager/app/display_settings.h"
 #include "filemanager/fsmodel/change_notify.h"
 #include "filemanager/fsmodel/directory_node.h"
@@ -13,6 +14,7 @@
 #include "kit/dialogs/drive_selector.h"
 #include "kit/gfx/bitmap.h"
 #include "kit/gfx/draw_context.h"
+#include "kit/views/application.h"
 #include "kit/views/group.h"
 #include "kit/views/scroll_bar.h"
 
@@ -124,6 +126,10 @@ std::string BuildLinePrefix(int level, const ContinuationSet& continuation, int 
 // --- The tree view -------------------------------------------------------------------------
 
 namespace {
+
+// The current directory query of the commands that run in the focused window's directory
+// (info: the std::string that takes the path).
+constexpr std::uint16_t CmdCurrentDirQuery = 120;
 
 bool InTree(const DirectoryNode* node, const DirectoryNode* root) {
     if (node == nullptr || root == nullptr) return false;
@@ -267,8 +273,8 @@ void DirTreeView::RefreshLimits(bool reset) {
             return false;
         },
         false);
-    const int height = ItemHeight > 0 ? ItemHeight : font.Height();
-    SetRangeAndItemSize(count, widest + iconAdvance, height, reset);
+    // The row height follows the font (resolved only once the view is in the application).
+    SetRangeAndItemSize(count, widest + iconAdvance, font.Height(), reset);
     if (FocusIndex >= Range) FocusIndex = Range - 1;
     hOffset = ClampPixelOffset(hOffset, ItemWidth, Size.X);
     UpdateHorizontalBar();
@@ -310,6 +316,20 @@ void DirTreeView::TreeChanged() {
     DrawView();
     if (node != announced_ || (node != nullptr && node->GetPath() != announcedPath_))
         Announce(node);
+}
+
+void DirTreeView::AddNodeLike(const DirectoryNode& made) {
+    if (!root_ || made.drive != drive_ || made.parent == nullptr) return;
+    const std::string parentPath = made.parent->GetPath();
+    DirectoryNode* mine = WalkVisible(
+        [&parentPath](DirectoryNode& n, int, int, const ContinuationSet&,
+                      int) { return n.GetPath() == parentPath; },
+        true);
+    if (mine == nullptr) return;
+    mine->hasSubdirectories = true;
+    // An open directory shows the new one at once; a closed one reads it when opened.
+    if (mine->HasChildren() && mine->FindChild(made.name) == nullptr)
+        mine->InsertChild(made.Clone(mine, true));
 }
 
 void DirTreeView::DropNodeOfPath(const DirectoryNode& removed) {
@@ -371,8 +391,10 @@ void DirTreeView::Draw(kit::DrawContext& dc) {
             const kit::DrawState saved = dc.Save();
             dc.IntersectClip(r);
             dc.FillRect(r, kit::Background(color));
+            // The glyphs of the fixed font are taller than a row: their middles meet the row's.
             dc.SetFont(&fixed);
-            dc.DrawText({-hOffset, r.Top}, prefix, kit::Foreground(color));
+            dc.DrawText({-hOffset, r.Top + (rowHeight - fixed.Height()) / 2}, prefix,
+                        kit::Foreground(color));
             dc.SetFont(&font);
             const int captionX = x + iconAdvance;
             dc.DrawText({captionX, r.Top}, caption, kit::Foreground(color));
@@ -404,33 +426,6 @@ void DirTreeView::FocusItem(std::int32_t index) {
     if (index >= 0) Announce(NodeAtRow(index));
 }
 
-void DirTreeView::ItemChosen(std::int32_t index) {
-    SelectNode(index);
-}
-
-void DirTreeView::HandleKey(kit::Event& event) {
-    // Enter and Space open or close the focused directory; the arrows are the list's.
-    if (event.KeyCode == kit::KeyCode::Enter || event.CharCode == ' ') {
-        SelectNode(FocusIndex);
-        ConsumeEvent(event);
-        return;
-    }
-    OutlineView::HandleKey(event);
-}
-
-void DirTreeView::HandleMouseDown(kit::Event& event) {
-    if (event.Double) {
-        const kit::Point local = MakeLocal(event.Where);
-        const std::int32_t row = TopItem + local.Y / std::max(RowHeight(), 1);
-        if (row >= 0 && row < Range) {
-            SelectNode(row);
-            ConsumeEvent(event);
-            return;
-        }
-    }
-    OutlineView::HandleMouseDown(event);
-}
-
 void DirTreeView::SizeRange(kit::Point& min, kit::Point& max) {
     OutlineView::SizeRange(min, max);
     const kit::Font& font = GetFont();
@@ -439,7 +434,16 @@ void DirTreeView::SizeRange(kit::Point& min, kit::Point& max) {
 
 void DirTreeView::StateChanged(std::uint16_t bit, bool on) {
     OutlineView::StateChanged(bit, on);
-    if (bit == kit::StateFocused) DrawView();
+    if (bit == kit::StateFocused) {
+        // The expand and collapse commands belong to the focused tree.
+        if (kit::Application* app = kit::TheApplication()) app->SetCommandsEnabled(TreeCommandSet(), on);
+        DrawView();
+    }
+    // Fonts resolve only inside the application: a view loaded outside it measures again.
+    if (bit == kit::StateExposed && on && ItemHeight != GetFont().Height()) {
+        glyphHalfWidth = std::uint8_t(Fixed().CharWidth(0xFF) >> 1);
+        RefreshLimits(false);
+    }
 }
 
 bool DirTreeView::Validate(std::uint16_t command, void* info) {
@@ -473,12 +477,31 @@ void DirTreeView::HandleBroadcast(kit::Event& event) {
         SetDrive(static_cast<kit::Drive*>(event.Info));
         return;
     case CmdDriveReread:
+    case Notice::FormatDone:
         if (event.Info != nullptr && event.Info == drive_) SetDrive(drive_);
         return;
+    case CmdCurrentDirQuery:
+        // The directory shown, for the commands that run or end in it.
+        if (event.Info != nullptr && !announcedPath_.empty()) {
+            // A root answers with its backslash: "C:" alone names the drive's current
+            // directory.
+            *static_cast<std::string*>(event.Info) =
+                announcedPath_.size() == 2 ? announcedPath_ + "\\" : announcedPath_;
+            ConsumeEvent(event);
+        }
+        return;
     case CmdNodeRescanned:
-    case CmdDirectoryCreated:
+        // A whole branch being opened is counted once, at its end.
+        if (bulkOpen_) return;
         if (InTree(static_cast<DirectoryNode*>(event.Info), root_.get())) TreeChanged();
         return;
+    case CmdDirectoryCreated: {
+        auto* child = static_cast<DirectoryNode*>(event.Info);
+        if (child == nullptr) return;
+        if (!InTree(child, root_.get())) AddNodeLike(*child);
+        TreeChanged();
+        return;
+    }
     case CmdDirectoryRemoved: {
         auto* node = static_cast<DirectoryNode*>(event.Info);
         if (node == nullptr || node->parent == nullptr) return;
@@ -512,6 +535,7 @@ void DirTreeView::HandleBroadcast(kit::Event& event) {
         return;
     }
     default:
+        if (HandleOperationBroadcast(event)) return;
         break;
     }
     OutlineView::HandleBroadcast(event);

@@ -201,11 +201,17 @@ void FileListPane::CommitScan(bool reset) {
             ShowMessage(MessageText::ById(WindowText::TooManyFiles), {},
                         MessageOption::Error | MessageOption::Ok);
     }
+    FileTotals totals = MeasureRows(reset);
+    TellOwner(*this, Notice::Totals, &totals);
+    ResetOnCommit = false;
+}
+
+FileTotals FileListPane::MeasureRows(bool reset) {
     FileTotals totals;
     const kit::Font& font = GetFont();
     int widestName = 0, widestSize = 0, widestRest = 0;
     std::string name, size, rest;
-    for (int i = 0; i < Items->Count(); ++i) {
+    for (int i = 0; Items && i < Items->Count(); ++i) {
         const FileItem& item = *Items->ItemAt(i);
         ++totals.Files;
         totals.Bytes += item.size;
@@ -220,12 +226,12 @@ void FileListPane::CommitScan(bool reset) {
     }
     NameColumnWidth = widestName + TextIndent;
     SizeColumnWidth = widestSize;
-    SetRangeAndItemSize(Items->Count(), NameColumnWidth + widestSize + widestRest + 4,
+    SetRangeAndItemSize(Items ? Items->Count() : 0,
+                        NameColumnWidth + widestSize + widestRest + 4,
                         std::max<int>(font.Height(), IconHeight), reset);
     hOffset = ClampPixelOffset(hOffset, ItemWidth, Size.X);
     SetPixelScrollBar(HScrollBar, hOffset, ItemWidth, Size.X);
-    TellOwner(*this, Notice::Totals, &totals);
-    ResetOnCommit = false;
+    return totals;
 }
 
 // --- Row texts and drawing -----------------------------------------------------------------
@@ -389,6 +395,13 @@ void FileListPane::HandleBroadcast(kit::Event& event) {
         ConsumeEvent(event);
         event.Info = FocusedItem();
         return;
+    case Notice::Drop: // a drop, and a drag over the pane: into the directory shown
+    case Notice::DragOver:
+        if (event.Info != nullptr && DropAt(event.Info)) {
+            ConsumeEvent(event);
+            event.Info = Owner;
+        }
+        return;
     case Notice::DividerMoved: {
         const int delta = static_cast<int>(event.InfoInt());
         kit::Rect b = Bounds();
@@ -414,19 +427,13 @@ void FileListPane::HandleBroadcast(kit::Event& event) {
     kit::ListViewer::HandleBroadcast(event);
 }
 
-void FileListPane::HandleKey(kit::Event& event) {
-    CompleteScan();
-    kit::ListViewer::HandleKey(event);
-}
-
-void FileListPane::HandleMouseDown(kit::Event& event) {
-    CompleteScan();
-    kit::ListViewer::HandleMouseDown(event);
-}
-
 void FileListPane::StateChanged(std::uint16_t bit, bool on) {
     kit::ListViewer::StateChanged(bit, on);
     if (bit == kit::StateFocused) DrawView();
+    // Fonts resolve only inside the application: rows measured outside it are measured again.
+    if (bit == kit::StateExposed && on &&
+        ItemHeight != std::max<int>(GetFont().Height(), IconHeight) && ScanComplete)
+        MeasureRows(false);
 }
 
 void FileListPane::SetFont(const kit::FontRef& font) {

@@ -66,6 +66,8 @@ void TreeWindow::Load(kit::Stream& stream) {
     if (!stream.Ok()) return;
     // A window with a value out of range or without its three views is not restored.
     damaged_ = bad != 0 || tree == nullptr || fileList == nullptr || driveSelector == nullptr;
+    // The tree takes the keys first.
+    if (tree != nullptr) tree->Select();
     BroadcastSettings();
     if (driveSelector != nullptr && tree != nullptr && tree->TreeRoot() != nullptr) {
         driveSelector->SetDrive(tree->GetDrive());
@@ -204,6 +206,9 @@ void TreeWindow::HandleCommand(kit::Event& event) {
     case Command::DisplayPreferences:
         EditDisplaySettings();
         break;
+    case Command::CreateDirectory:
+        if (tree != nullptr) tree->CreateDirectory();
+        break;
     default:
         return;
     }
@@ -298,10 +303,13 @@ std::unique_ptr<TreeWindow> NewTreeWindowFromResource() {
 
 void OpenTreeWindow(const std::string& path) {
     std::unique_ptr<TreeWindow> window = NewTreeWindowFromResource();
-    if (!window) return;
-    if (window->driveSelector != nullptr)
-        window->driveSelector->SelectDrive(kit::LookupDrive(path.substr(0, 2)), true);
-    if (kit::Application* app = kit::TheApplication()) app->AddWindowToDesktop(std::move(window));
+    kit::Application* app = kit::TheApplication();
+    if (!window || app == nullptr) return;
+    // In the desktop first, so that the views measure their rows in their own fonts.
+    TreeWindow* shown = window.get();
+    if (app->AddWindowToDesktop(std::move(window)) == nullptr) return;
+    if (shown->driveSelector != nullptr)
+        shown->driveSelector->SelectDrive(kit::LookupDrive(path.substr(0, 2)), true);
 }
 
 bool RegisterTreeTypes(kit::TypeRegistry& registry) {

@@ -59,6 +59,8 @@ private:
     bool damaged_ = false; // the stored form held bad settings or links
 };
 
+// The window the resource "TreeWindow" holds (the resource builder stores it).
+std::unique_ptr<TreeWindow> BuildTreeWindowLayout();
 // Reads "TreeWindow" through the kit's new-view check; nil when it is missing or refused.
 std::unique_ptr<TreeWindow> NewTreeWindowFromResource();
 // A new window on the drive of path (its first two characters), in front of the others.

@@ -40,6 +40,12 @@ std::string DefaultScheme() {
     s[14] = '\x1F';   // 15 status selection
     s[15] = '\x78';   // 16 status disabled text
     s[16] = '\x74';   // 17 status hot letter
+    // 81h-85h: a program's outline and file list rows (window set 1 entries 49-53).
+    s[0x80] = '\xF0'; // 81h row text, black on white
+    s[0x81] = '\x1F'; // 82h the focused row of the focused list
+    s[0x82] = '\x8F'; // 83h the focused row while the list has no focus
+    s[0x83] = '\x5F'; // 84h tagged text in the focused list
+    s[0x84] = '\x70'; // 85h tagged text while the list has no focus
     s[0x88] = '\x87'; // 89h scroll bar page: a halftone of light and dark grey
     s[0x89] = '\x70'; // 8Ah scroll bar arrows and thumb
     s[0x8A] = '\x8F'; // 8Bh list: the focused item while the list has no focus
@@ -279,7 +285,12 @@ void Application::FetchEvent(Event& event) {
         IdleStep();
     }
     const bool pending = RunPendingWork();
-    if (!queue_.empty() || pending) return;
+    if (!queue_.empty()) return;
+    if (pending) {
+        // Work goes on without a wait: what was drawn meanwhile is shown all the same.
+        FlushDrawing();
+        return;
+    }
     WaitForInput();
 }
 

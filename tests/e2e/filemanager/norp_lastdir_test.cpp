@@ -94,11 +94,12 @@ protected:
 TEST_F(LastDirRun, TheFileReceivesTheDirectoryTheProgramEndsIn) {
     struct Case {
         std::string Name, Ending;
+        fs::path Expected;
     } cases[] = {
-        {"exit", "key Alt+X\n"},
-        // Exit to the current directory (Alt+Z); Alt+X ends the run when no tree window
-        // takes the command, and the program then returns to its start-up directory too.
-        {"exit-to-current", "key Alt+Z\nwait 300\nkey Alt+X\n"},
+        {"exit", "key Alt+X\n", start_},
+        // Exit to the current directory (Alt+Z): the start-up tree window answers with the
+        // directory it shows, the root of C: (the test's folder).
+        {"exit-to-current", "key Alt+Z\nwait 300\nkey Alt+X\n", fs::canonical(root_)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -106,7 +107,7 @@ TEST_F(LastDirRun, TheFileReceivesTheDirectoryTheProgramEndsIn) {
         std::ofstream(file) << "/an/older/and/much/longer/directory/than/the/one/written\n";
         const platform::e2e::RunResult r = Run(Script(c.Ending), file.string());
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-        EXPECT_EQ(ReadFile(file), start_.string());
+        EXPECT_EQ(ReadFile(file), c.Expected.string());
         EXPECT_TRUE(ConfigWritten());
     }
     // Only the two files: no temporary file stayed behind.

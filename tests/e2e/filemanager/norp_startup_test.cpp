@@ -8,6 +8,10 @@
 #include "kit/core/resource_file.h"
 #include "kit/core/string_list.h"
 #include "kit/core/type_registry.h"
+#include "kit/menus/menu_types.h"
+#include "kit/menus/menu_view.h"
+#include "kit/views/event.h"
+#include "kit/views/view_types.h"
 #include "tests/e2e/filemanager/norp_drives.h"
 #include "tests/e2e/platform/process_runner.h"
 
@@ -85,9 +89,18 @@ bool ConfigWritten(const ProgramFolder& folder) {
     return fs::exists(folder.Path("norp.CFG")) || fs::exists(folder.Path("NORP.CFG"));
 }
 
+// The kit's stored types the tests read: core objects, views and menus (registered once).
+bool RegisterTypes() {
+    static const bool registered = [] {
+        kit::TypeRegistry& registry = kit::TheTypeRegistry();
+        return kit::RegisterCoreTypes(registry) && kit::RegisterViewTypes(registry) &&
+               kit::RegisterMenuTypes(registry);
+    }();
+    return registered;
+}
+
 std::vector<std::uint8_t> ResourceBlock(bool withEntry) {
-    static const bool registered = kit::RegisterCoreTypes(kit::TheTypeRegistry());
-    EXPECT_TRUE(registered);
+    EXPECT_TRUE(RegisterTypes());
     kit::MemoryStream block(4096);
     kit::ResourceWriter writer(block);
     if (withEntry) {
@@ -226,7 +239,108 @@ TEST(NorpStartupFailures, A640x400ScreenIsRefusedWithABox) {
     EXPECT_EQ(black_ + s.Count(150, textTop, 490, textBottom, grey), 340 * (textBottom - textTop));
 }
 
+// The menu bar as the build stored it.
+std::unique_ptr<kit::MenuBar> BuiltMainMenu() {
+    std::ifstream in(BuiltResources, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    auto stream = std::make_unique<kit::MemoryStream>(4096);
+    stream->Write(bytes.data(), bytes.size());
+    stream->Seek(0);
+    kit::ResourceFile resources(std::move(stream));
+    return resources.ReadResourceAs<kit::MenuBar>("MainMenu");
+}
+
+const kit::Menu* SubMenuNamed(const kit::Menu& menu, const std::string& text) {
+    for (const kit::MenuItem& item : menu.Items)
+        if (item.SubMenu && item.DisplayText() == text) return item.SubMenu.get();
+    return nullptr;
+}
+
+int IndexOf(const kit::Menu& menu, const std::string& text) {
+    for (size_t i = 0; i < menu.Items.size(); ++i)
+        if (menu.Items[i].DisplayText() == text) return static_cast<int>(i);
+    return -1;
+}
+
+const Colour White{255, 255, 255};
+
+// An open menu box: its raised frame's white top edge and white left edge meet at its
+// top-left corner; the frame's right and bottom edges are dark.
+struct MenuBoxPlace {
+    int Left = -1, Top = -1, Right = -1, Bottom = -1; // right and bottom exclusive
+};
+
+// The first box corner at or right of `minLeft`, below the bar's top rows.
+MenuBoxPlace FindMenuBox(const Shot& s, int minLeft) {
+    auto white = [&](int x, int y) { return x < s.Width && y < s.Height && s.At(x, y) == White; };
+    for (int y = 5; y < s.Height - 8; ++y)
+        for (int x = minLeft; x < s.Width - 50; ++x) {
+            bool corner = true;
+            for (int k = 0; k < 50 && corner; ++k)
+                corner = white(x + k, y);
+            for (int k = 0; k < 8 && corner; ++k)
+                corner = white(x, y + k);
+            if (!corner) continue;
+            MenuBoxPlace b{x, y, x, y};
+            while (white(b.Right, y))
+                ++b.Right;
+            while (white(x, b.Bottom))
+                ++b.Bottom;
+            b.Right += 1; // the dark right edge
+            return b;
+        }
+    return {};
+}
+
+// Every entry row of an open box shows its text on the box's face: the box is as tall as
+// its entries and separators need (its white left edge unbroken from top to bottom), each
+// row's face is the box's own colour (not the desktop showing through), with the text's ink
+// where the text begins. `selected` is the highlighted row, which has a face of its own.
+void ExpectWholeMenuBox(const Shot& s, const MenuBoxPlace& b, const kit::Menu& menu, int selected,
+                        const std::string& name) {
+    ASSERT_GE(b.Left, 0) << name << ": no box";
+    int entries = 0, separators = 0;
+    for (const kit::MenuItem& item : menu.Items)
+        (item.Separator ? separators : entries) += 1;
+    ASSERT_GT(entries, 0) << name;
+    constexpr int Border = 3, SeparatorHeight = 6;
+    const int rowsHeight = b.Bottom - b.Top - 2 * Border - SeparatorHeight * separators;
+    ASSERT_EQ(rowsHeight % entries, 0) << name << ": box " << b.Bottom - b.Top << " high";
+    const int rowHeight = rowsHeight / entries;
+    ASSERT_GE(rowHeight, 12) << name;
+    ASSERT_LE(rowHeight, 40) << name;
+    const Colour face = s.At(b.Left + 1, b.Top + 1);
+    int y = b.Top + Border;
+    for (size_t i = 0; i < menu.Items.size(); ++i) {
+        const kit::MenuItem& item = menu.Items[i];
+        if (item.Separator) {
+            y += SeparatorHeight;
+            continue;
+        }
+        const std::string what = name + " row " + std::to_string(i) + " " + item.DisplayText();
+        const int left = b.Left + Border, right = b.Right - Border;
+        if (static_cast<int>(i) != selected) {
+            const int area = (right - left) * rowHeight;
+            EXPECT_GT(s.Count(left, y, right, y + rowHeight, face), area * 6 / 10) << what;
+        }
+        const Colour rowFace = s.At(left + 2, y + rowHeight / 2);
+        int ink = 0;
+        for (int yy = y + 2; yy < y + rowHeight - 2; ++yy)
+            for (int x = left + 4; x < std::min(left + 52, right); ++x)
+                ink += s.At(x, yy) != rowFace && s.At(x, yy) != White;
+        EXPECT_GE(ink, 8) << what;
+        y += rowHeight;
+    }
+    EXPECT_EQ(y + Border, b.Bottom) << name;
+}
+
 TEST(NorpSession, MenusHintsAboutBoxAndExit) {
+    ASSERT_TRUE(RegisterTypes());
+    const std::unique_ptr<kit::MenuBar> bar = BuiltMainMenu();
+    ASSERT_TRUE(bar);
+    const std::vector<kit::MenuItem>& titles = bar->Items.Items;
+    ASSERT_EQ(titles.size(), 6u);
+
     ProgramFolder folder("session");
     folder.CopyResources();
     auto shot = [&](const std::string& name) { return folder.Path(name + ".bmp").string(); };
@@ -234,12 +348,17 @@ TEST(NorpSession, MenusHintsAboutBoxAndExit) {
     // The start-up tree window is closed first, so that the whole desktop shows.
     std::string script = "wait 300\nkey Enter\nwait 3000\nkey Alt+F3\nwait 300\nshot " +
                          shot("desktop") + "\n";
-    // The File menu by its hot key, then each menu to the right of it in turn.
+    // The File menu by its hot key, then each menu to the right of it in turn, each shot
+    // right after it opened. (Alt+D and Alt+W are entries' hot keys, not the titles'.)
     script += "key Alt+F\nwait 300\nshot " + shot("menu0") + "\n";
-    script += "key Down\nwait 300\nshot " + shot("menu0b") + "\n";
-    for (int i = 1; i < 6; ++i)
+    for (size_t i = 1; i < titles.size(); ++i)
         script += "key Right\nwait 300\nshot " + shot("menu" + std::to_string(i)) + "\n";
     script += "key Esc\nkey Esc\nwait 200\n";
+    // The File menu again: the next entry (the View submenu) and its hint, the submenu, then
+    // the Tags submenu by its letter.
+    script += "key Alt+F\nwait 300\nkey Down\nwait 300\nshot " + shot("moved") + "\n";
+    script += "key Right\nwait 300\nshot " + shot("view") + "\nkey Esc\nwait 100\n";
+    script += "type t\nwait 300\nshot " + shot("tags") + "\nkey Esc\nkey Esc\nkey Esc\nwait 200\n";
     // Help by its hot key, then its "~A~bout File Manager..." item by its letter.
     script += "key Alt+H\nwait 200\ntype a\nwait 400\nshot " + shot("about") + "\n";
     script += "key Enter\nwait 300\nshot " + shot("closed") + "\nkey Alt+X\nwait 500\n";
@@ -252,18 +371,41 @@ TEST(NorpSession, MenusHintsAboutBoxAndExit) {
     ASSERT_TRUE(desktop.Load(shot("desktop")));
     ASSERT_EQ(desktop.Width, 640);
     ASSERT_EQ(desktop.Height, 480);
-    std::vector<Shot> menus(6);
-    for (int i = 0; i < 6; ++i) {
-        ASSERT_TRUE(menus[i].Load(shot("menu" + std::to_string(i)))) << i;
-        // An open menu drops down below the bar.
-        EXPECT_GT(menus[i].DifferentPixels(desktop, 20, 200), 500) << "menu " << i;
-        if (i > 0) {
-            EXPECT_GT(menus[i].DifferentPixels(menus[i - 1], 0, 200), 200) << "menu " << i;
-        }
+    std::vector<Shot> menus(titles.size());
+    int lastLeft = -1;
+    for (size_t i = 0; i < titles.size(); ++i) {
+        const std::string name = titles[i].DisplayText();
+        ASSERT_TRUE(menus[i].Load(shot("menu" + std::to_string(i)))) << name;
+        const MenuBoxPlace box = FindMenuBox(menus[i], 0);
+        ExpectWholeMenuBox(menus[i], box, *titles[i].SubMenu, 0, name);
+        EXPECT_GT(box.Left, lastLeft) << name; // below its own title, right of the last
+        lastLeft = box.Left;
     }
+
+    // The submenus beside the File menu, whose box stays whole where entries were
+    // highlighted before.
+    const kit::Menu& file = *titles[0].SubMenu;
+    Shot moved, view, tags;
+    ASSERT_TRUE(moved.Load(shot("moved")));
+    ASSERT_TRUE(view.Load(shot("view")));
+    ASSERT_TRUE(tags.Load(shot("tags")));
+    const MenuBoxPlace fileBox = FindMenuBox(moved, 0);
+    ExpectWholeMenuBox(moved, fileBox, file, 1, "File, View highlighted");
+    struct Sub {
+        const Shot* In;
+        std::string Title;
+    } subs[] = {{&view, "~V~iew"}, {&tags, "~T~ags"}};
+    for (const Sub& sub : subs) {
+        const kit::Menu* menu = SubMenuNamed(file, sub.Title);
+        ASSERT_NE(menu, nullptr) << sub.Title;
+        const MenuBoxPlace parent = FindMenuBox(*sub.In, 0);
+        ExpectWholeMenuBox(*sub.In, parent, file, IndexOf(file, sub.Title), "File beside " + sub.Title);
+        const MenuBoxPlace box = FindMenuBox(*sub.In, parent.Right - 8);
+        ExpectWholeMenuBox(*sub.In, box, *menu, 0, sub.Title);
+        EXPECT_GE(box.Left, parent.Right - 8) << sub.Title;
+    }
+
     // The status line shows the hint of the highlighted entry: another entry, another hint.
-    Shot moved;
-    ASSERT_TRUE(moved.Load(shot("menu0b")));
     const int line = desktop.Height - 24;
     EXPECT_GT(menus[0].DifferentPixels(desktop, line, desktop.Height), 50);
     EXPECT_GT(moved.DifferentPixels(menus[0], line, desktop.Height), 50);
@@ -391,7 +533,7 @@ TEST(NorpSession, DesktopPictureTrashCanAndGadgets) {
 TEST(NorpSession, TheDriveScanDecidesTheDiskCommands) {
     const Colour black{0, 0, 0}, disabled{85, 85, 85};
     // The row of "~F~ormat Floppy Disk..." in the Disk menu.
-    const int formatRow = 68, left = 55, right = 225;
+    const int formatRow = 68, left = 56, right = 208;
     for (const bool withDiskette : {false, true}) {
         ProgramFolder folder(withDiskette ? "diskette" : "nodiskette");
         folder.CopyResources();
