@@ -42,7 +42,8 @@ public:
         if (!fs::exists(host)) {
             fs::create_directories(host);
             std::vector<char> data(tree.size);
-            for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131 + 7);
+            for (std::size_t i = 0; i < data.size(); ++i)
+                data[i] = static_cast<char>(i * 131 + 7);
             for (int i = 0; i < tree.files; ++i) {
                 // Ten subdirectories, so the walk goes down and back up.
                 fs::path dir = fs::path(host) / ("D" + std::to_string(i % 10));
@@ -110,11 +111,19 @@ void CopyWithCp(benchmark::State& state, const Tree& tree) {
     state.SetBytesProcessed(state.iterations() * tree.files * static_cast<std::int64_t>(tree.size));
 }
 
-BENCHMARK_CAPTURE(CopyWithEngine, files10000x4KiB, Small)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(CopyWithEngineCaseTarget, files10000x4KiB, Small)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(CopyWithEngine, files10000x4KiB, Small)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(CopyWithEngineCaseTarget, files10000x4KiB, Small)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK_CAPTURE(CopyWithCp, files10000x4KiB, Small)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(CopyWithEngine, files100x10MiB, Large)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(CopyWithEngineCaseTarget, files100x10MiB, Large)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(CopyWithEngine, files100x10MiB, Large)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(CopyWithEngineCaseTarget, files100x10MiB, Large)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(CopyWithCp, files100x10MiB, Large)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -120,7 +120,7 @@ bool DirectoryNode::CopyFiles(FileItemList& list, bool moving, ProgressRecord& p
         const std::string itemPath = item.GetPath();
         if (intoItself(item))
             return RefuseSelfCopy(itemPath, several) == FileAnswer::Cancel ? FileEnd::Stop
-                                                                             : FileEnd::Skipped;
+                                                                           : FileEnd::Skipped;
         std::unique_ptr<kit::DosFileStream> source;
         for (;;) {
             if (MemoryIsShort() && !pending.Empty() && !pending.Flush()) return FileEnd::Stop;
@@ -141,8 +141,8 @@ bool DirectoryNode::CopyFiles(FileItemList& list, bool moving, ProgressRecord& p
             }
             if (!pending.Flush()) return FileEnd::Stop;
         }
-        auto entry = std::make_unique<CopyEntry>(item, this, std::move(buffer), moving, several,
-                                                 progress);
+        auto entry =
+            std::make_unique<CopyEntry>(item, this, std::move(buffer), moving, several, progress);
         std::int64_t offset = 0, left = size;
         do {
             progress.FromText = itemPath;
@@ -159,8 +159,8 @@ bool DirectoryNode::CopyFiles(FileItemList& list, bool moving, ProgressRecord& p
                 const int code = source->ErrorInfo != 0 ? source->ErrorInfo : 30;
                 source.reset();
                 entry.reset();
-                return ReportFileError(Code(code), FileOp::Read, itemPath,
-                                       FileButtons::OkCancel) == FileAnswer::Cancel
+                return ReportFileError(Code(code), FileOp::Read, itemPath, FileButtons::OkCancel) ==
+                               FileAnswer::Cancel
                            ? FileEnd::Stop
                            : FileEnd::Skipped;
             }
@@ -171,8 +171,7 @@ bool DirectoryNode::CopyFiles(FileItemList& list, bool moving, ProgressRecord& p
                 // No room for even one block: write what is pending and try again; with
                 // nothing pending the piece can never make progress.
                 if (pending.Empty()) {
-                    ReportFileError(OutOfMemory, FileOp::CopyMoveMemory, itemPath,
-                                    FileButtons::Ok);
+                    ReportFileError(OutOfMemory, FileOp::CopyMoveMemory, itemPath, FileButtons::Ok);
                     return FileEnd::Stop;
                 }
                 if (!pending.Flush()) return FileEnd::Stop;
@@ -335,7 +334,8 @@ bool DirectoryNode::CopyTree(DirectoryNode* source, bool moving, ProgressRecord&
         }
         // By name, since a moved child is freed with its directory.
         std::vector<std::string> names;
-        for (int i = 0; DirectoryNode* child = source->ChildAt(i); ++i) names.push_back(child->name);
+        for (int i = 0; DirectoryNode* child = source->ChildAt(i); ++i)
+            names.push_back(child->name);
         for (const std::string& childName : names) {
             DirectoryNode* child = source->FindChild(childName);
             if (child == nullptr) continue;
@@ -355,8 +355,8 @@ bool DirectoryNode::CopyTree(DirectoryNode* source, bool moving, ProgressRecord&
             const bool inChain = sourceParent->IndexOfChild(source) >= 0;
             source->Unlock();
             sourceLocked = false;
-            result = sourceParent->Unprotect(*source) == 0 &&
-                     sourceParent->DeleteEntry(*source) == 0;
+            result =
+                sourceParent->Unprotect(*source) == 0 && sourceParent->DeleteEntry(*source) == 0;
             kit::ClearDosError();
             if (result && inChain) source = nullptr;
         }

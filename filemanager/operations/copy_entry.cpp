@@ -109,9 +109,9 @@ std::uint8_t CopyEntry::Write(bool final) {
         if (replacing_) {
             if (old & FileAttr::Directory) {
                 // A directory of that name is never replaced by a file.
-                const std::uint8_t answer = ReportFileError(
-                    FileErrorCode::NameFirst, FileOp::ExistingSubdirectory, GetTargetPath(),
-                    FailureButtons());
+                const std::uint8_t answer =
+                    ReportFileError(FileErrorCode::NameFirst, FileOp::ExistingSubdirectory,
+                                    GetTargetPath(), FailureButtons());
                 return answer == FileAnswer::Cancel ? FileAnswer::Cancel : FileAnswer::No;
             }
             // A target that is the source itself (a link to it) is never written over.
@@ -131,12 +131,12 @@ std::uint8_t CopyEntry::Write(bool final) {
         }
         dos::File file;
         std::string temp;
-        const int e = dos::HaveServices()
-                          ? dos::Services().CreateTemp(
-                                target->GetPath(), TempPrefix, file, temp,
-                                attributes & (FileAttr::Hidden | FileAttr::System |
-                                              FileAttr::Archive))
-                          : dos::ErrCode::InvalidDrive;
+        const int e =
+            dos::HaveServices()
+                ? dos::Services().CreateTemp(
+                      target->GetPath(), TempPrefix, file, temp,
+                      attributes & (FileAttr::Hidden | FileAttr::System | FileAttr::Archive))
+                : dos::ErrCode::InvalidDrive;
         if (e == 0) {
             tempPath_ = temp;
             output = std::make_unique<DosCopyStream>();
@@ -234,13 +234,13 @@ std::uint8_t CopyEntry::DeleteSource() {
     if (e == 0) return FileAnswer::Ok;
     // Both copies stay; the source keeps the protection it had.
     if ((old & FileAttr::Protection) && item.attributes != old) sourceDir->SetAttributes(item, old);
-    std::uint8_t answer = ReportFileError(Code(e), FileOp::Delete, item.GetPath(), FailureButtons());
+    std::uint8_t answer =
+        ReportFileError(Code(e), FileOp::Delete, item.GetPath(), FailureButtons());
     return answer == FileAnswer::Cancel ? FileAnswer::Cancel : FileAnswer::No;
 }
 
-RenamedCopyEntry::RenamedCopyEntry(FileItem& item, DirectoryNode* target,
-                                   std::string_view newName, std::unique_ptr<MemoryCopyStream> buf,
-                                   ProgressRecord& record)
+RenamedCopyEntry::RenamedCopyEntry(FileItem& item, DirectoryNode* target, std::string_view newName,
+                                   std::unique_ptr<MemoryCopyStream> buf, ProgressRecord& record)
     : CopyEntry(item, target, std::move(buf), false, false, record), sourceName(item.name) {
     name = std::string(newName);
 }

@@ -83,8 +83,8 @@ bool AdaptiveStreamCopy(kit::Stream& source, kit::Stream& target, std::int64_t c
         mark = Ticks();
     };
     while (count > 0 && source.Ok() && target.Ok()) {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(
-            static_cast<std::int64_t>(block), count));
+        const auto n = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(block), count));
         source.Read(buffer.data(), n);
         adapt();
         // What a failed read left in the buffer is not the file's data.

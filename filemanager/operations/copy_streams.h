@@ -14,12 +14,12 @@
 namespace norp {
 
 constexpr std::uint64_t CopyReserveBytes = 49152; // held while reading, given back to write
-constexpr std::size_t CopyBatchLimit = 200;      // most pending files before they are written
-constexpr std::size_t CopyBufferMin = 256;       // smallest block of a file's buffer
-constexpr std::size_t CopyBufferMax = 61440;     // largest block of a file's buffer
-constexpr std::size_t CopyBlockMax = 4096;       // first and largest block of a stream copy
-constexpr std::size_t CopyBlockMin = 256;        // smallest block of a stream copy
-constexpr std::uint32_t CopySlowTicks = 3;       // more ticks than this halve the block
+constexpr std::size_t CopyBatchLimit = 200;       // most pending files before they are written
+constexpr std::size_t CopyBufferMin = 256;        // smallest block of a file's buffer
+constexpr std::size_t CopyBufferMax = 61440;      // largest block of a file's buffer
+constexpr std::size_t CopyBlockMax = 4096;        // first and largest block of a stream copy
+constexpr std::size_t CopyBlockMin = 256;         // smallest block of a stream copy
+constexpr std::uint32_t CopySlowTicks = 3;        // more ticks than this halve the block
 
 // The share of the memory the host reports available that one copy may hold in buffers.
 inline double CopyMemoryShare = 0.25;
@@ -66,7 +66,8 @@ public:
 // A file's data in memory, in blocks of one size from the copy budget.
 class MemoryCopyStream : public kit::MemoryStream {
 public:
-    explicit MemoryCopyStream(std::size_t blockSize) : kit::MemoryStream(blockSize, &CopyMemory()) {}
+    explicit MemoryCopyStream(std::size_t blockSize)
+        : kit::MemoryStream(blockSize, &CopyMemory()) {}
     void CopyFrom(kit::Stream& source, std::int64_t count) override;
 };
 

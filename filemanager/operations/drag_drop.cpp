@@ -39,7 +39,8 @@ public:
     ~ProgramDragInput() override {
         Release();
         // Commands and keys that came during the drag are handled after it.
-        for (auto it = held_.rbegin(); it != held_.rend(); ++it) app_.PutEvent(*it);
+        for (auto it = held_.rbegin(); it != held_.rend(); ++it)
+            app_.PutEvent(*it);
     }
     bool Next(kit::Event& event) override {
         app_.GetEvent(event);
@@ -98,8 +99,11 @@ std::uint8_t FileOperation::DragState(std::uint8_t shift, std::uint8_t several) 
         if (!accepted) return DragRefused;
         return static_cast<std::uint8_t>(several | (copy ? DragCopy : 0));
     }
-    case OpDelete: moving = true; return several;
-    default: return DragRefused;
+    case OpDelete:
+        moving = true;
+        return several;
+    default:
+        return DragRefused;
     }
 }
 

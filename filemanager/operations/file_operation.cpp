@@ -103,7 +103,9 @@ void FileOperation::OpenProgress(std::uint16_t title) {
     kit::Application* app = kit::TheApplication();
     if (app == nullptr) return;
     const int cw = app->Gfx.CharCellWidth(), ch = app->Gfx.CharCellHeight();
-    auto cells = [&](int l, int t, int r, int b) { return kit::Rect(l * cw, t * ch, r * cw, b * ch); };
+    auto cells = [&](int l, int t, int r, int b) {
+        return kit::Rect(l * cw, t * ch, r * cw, b * ch);
+    };
     auto d = std::make_unique<ProgressDialog>(cells(4, 2, 74, 9), OperationText(title));
     d->Options |= kit::OptionFirstClick;
     kit::Rect box = cells(1, 2, 69, 4);
@@ -147,11 +149,15 @@ bool FileOperation::ProgressCallback(std::uint8_t phase) {
         progress.Caption1 = Caption(moving ? ProgressText::Moving : ProgressText::Copying);
         progress.Caption2 = Caption(ProgressText::To);
         break;
-    case ProgressDelete: progress.Caption1 = Caption(ProgressText::Deleting); break;
+    case ProgressDelete:
+        progress.Caption1 = Caption(ProgressText::Deleting);
+        break;
     case ProgressFormat: {
         char line[128];
         switch (progress.FormatStage) {
-        case 0: progress.FromText = OperationText(ProgressText::Drive) + progress.FromText; break;
+        case 0:
+            progress.FromText = OperationText(ProgressText::Drive) + progress.FromText;
+            break;
         case 1:
         case 2:
             std::snprintf(line, sizeof line,
@@ -161,12 +167,16 @@ bool FileOperation::ProgressCallback(std::uint8_t phase) {
                           static_cast<int>(progress.Current), static_cast<int>(progress.Total));
             progress.ToText = line;
             break;
-        case 3: progress.ToText = OperationText(ProgressText::WritingSystem); break;
-        default: break;
+        case 3:
+            progress.ToText = OperationText(ProgressText::WritingSystem);
+            break;
+        default:
+            break;
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     RefreshDialog();
     if (dialog != nullptr) dialog->TransferData(1, dialogData);

@@ -8,8 +8,8 @@
 
 #include "filemanager/fsmodel/progress_record.h"
 #include "kit/core/object.h"
-#include "kit/dialogs/dialog.h"
 #include "kit/core/text.h"
+#include "kit/dialogs/dialog.h"
 #include "kit/gfx/geometry.h"
 
 #include <cstdint>
@@ -41,8 +41,8 @@ constexpr std::uint8_t OpFormat = 3;
 
 // The operations' broadcasts to the desktop (info: the operation unless said otherwise).
 namespace OperationBroadcast {
-constexpr std::uint16_t CmdDrop = 4000;     // to the view under the released drag
-constexpr std::uint16_t CmdDragOver = 4001; // to the view under the moving drag
+constexpr std::uint16_t CmdDrop = 4000;      // to the view under the released drag
+constexpr std::uint16_t CmdDragOver = 4001;  // to the view under the moving drag
 constexpr std::uint16_t CmdDragMoved = 4002; // to the view that answered before; info: the new
 constexpr std::uint16_t CmdOperationStart = 4003;
 constexpr std::uint16_t CmdOperationEnd = 4004;
@@ -163,8 +163,7 @@ public:
     void DragAndDrop();
     void DragAndDrop(DragInput& input, kit::Desktop& desktop);
     // Formats a diskette (capacity 0-3; options bit 2 verifies) with its confirmation.
-    void FormatDisk(DosDrive& drive, int capacity, const std::string& label,
-                    std::uint16_t options);
+    void FormatDisk(DosDrive& drive, int capacity, const std::string& label, std::uint16_t options);
 
     // The drag state over the view that answered the last drag-over (kind and target set
     // by it), for the shift byte: on one drive move (Ctrl copies), across drives copy

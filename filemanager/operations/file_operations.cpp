@@ -33,8 +33,8 @@ FileItem* FirstTagged(const FileItemList& list) {
 // operation runs (the progress dialog lets refreshes through), and the items it walks must
 // not go away under it.
 std::unique_ptr<FileItemList> TaggedSnapshot(const FileItemList& list) {
-    auto snapshot = std::make_unique<FileItemList>(std::max(CountTagged(list), 1), 16,
-                                                   SortUnsorted, false);
+    auto snapshot =
+        std::make_unique<FileItemList>(std::max(CountTagged(list), 1), 16, SortUnsorted, false);
     for (int i = 0; i < list.Count(); ++i) {
         const FileItem& item = *list.ItemAt(i);
         if (!item.tagged) continue;
@@ -110,10 +110,9 @@ bool FileOperation::CopyDirectory(bool intoNewSubdirectory) {
         std::string to = target->GetPath();
         if (nested) to += "\\" + source->name;
         const bool subdirs = source->hasSubdirectories;
-        const std::uint16_t id = moving ? (subdirs ? OperationMessage::MoveTree
-                                                   : OperationMessage::MoveDirectory)
-                                        : (subdirs ? OperationMessage::CopyTree
-                                                   : OperationMessage::CopyDirectory);
+        const std::uint16_t id =
+            moving ? (subdirs ? OperationMessage::MoveTree : OperationMessage::MoveDirectory)
+                   : (subdirs ? OperationMessage::CopyTree : OperationMessage::CopyDirectory);
         if (!Confirmed(id, {source->GetPath(), to})) return false;
     }
     if (nested) {

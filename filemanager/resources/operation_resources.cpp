@@ -13,8 +13,9 @@ namespace norp {
 
 namespace {
 
-
-std::string Text(std::uint16_t id) { return std::string(kit::TheStringList().Get(id)); }
+std::string Text(std::uint16_t id) {
+    return std::string(kit::TheStringList().Get(id));
+}
 
 // A copy dialog: the source directory (a reference to its path fills "Current Dir: %s") and
 // the target line of 255 characters, with OK and Cancel. 440 x 168 pixels.

@@ -48,7 +48,8 @@ GateVerdict JudgeGatedEvent(const Application& app, const Event& event, const Vi
         // Other windows may only be moved or sized by their frames: not closed, zoomed or
         // given their control menu.
         if (event.What != EvMouseDown || w->WindowFrame == nullptr || event.Double ||
-            !(event.Buttons & ButtonLeft) || w->InteriorBounds(0).Contains(w->MakeLocal(event.Where)))
+            !(event.Buttons & ButtonLeft) ||
+            w->InteriorBounds(0).Contains(w->MakeLocal(event.Where)))
             return GateVerdict::Drop;
         const Point local = w->WindowFrame->MakeLocal(event.Where);
         if (w->WindowFrame->CloseBoxRect().Contains(local) ||
@@ -56,7 +57,8 @@ GateVerdict JudgeGatedEvent(const Application& app, const Event& event, const Vi
             return GateVerdict::Drop;
         return GateVerdict::ToFrame;
     }
-    if (event.What == EvKeyDown) return dialog != nullptr ? GateVerdict::ToDialog : GateVerdict::Drop;
+    if (event.What == EvKeyDown)
+        return dialog != nullptr ? GateVerdict::ToDialog : GateVerdict::Drop;
     if (event.What == EvCommand) {
         // The dialog's own Cancel button and close box post Close; no other command runs now.
         if (event.Command == Cmd::Close && dialog != nullptr &&
@@ -70,9 +72,14 @@ GateVerdict JudgeGatedEvent(const Application& app, const Event& event, const Vi
 
 bool DispatchGatedEvent(Application& app, Event& event, View* dialog) {
     switch (JudgeGatedEvent(app, event, dialog)) {
-    case GateVerdict::Drop: return false;
-    case GateVerdict::Dispatch: app.HandleEvent(event); return true;
-    case GateVerdict::ToDialog: dialog->HandleEvent(event); return true;
+    case GateVerdict::Drop:
+        return false;
+    case GateVerdict::Dispatch:
+        app.HandleEvent(event);
+        return true;
+    case GateVerdict::ToDialog:
+        dialog->HandleEvent(event);
+        return true;
     case GateVerdict::ToFrame:
         if (Window* w = WindowAt(app, event.Where)) w->WindowFrame->HandleEvent(event);
         return true;

@@ -322,8 +322,10 @@ Err DosServices::CreateTemp(P dir, P prefix, File& file, std::string& path, std:
     unsigned count = 1;
     for (unsigned i = 0; i < digits; ++i)
         count *= hex ? 16 : 10;
-    std::random_device rd;
-    unsigned start = unsigned(rd()) % count;
+    // Where the search for a free name starts; the name is taken exclusively, so it needs
+    // no strength, and the device is opened once rather than for every temporary file.
+    static std::minstd_rand pick{std::random_device{}()};
+    unsigned start = unsigned(pick()) % count;
     mode_t perm = hex ? 0666 : 0600; // a commit temporary becomes the final file
     for (unsigned i = 0; i < count; ++i) {
         unsigned n = (start + i) % count;

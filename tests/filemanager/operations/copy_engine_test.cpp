@@ -29,7 +29,8 @@ struct Call {
 
 std::vector<Call> CallsOf(const testing::ScriptedFileErrors& errors) {
     std::vector<Call> calls;
-    for (const auto& c : errors.Calls) calls.push_back({c.Code, c.Op, c.Name, c.Buttons});
+    for (const auto& c : errors.Calls)
+        calls.push_back({c.Code, c.Op, c.Name, c.Buttons});
     return calls;
 }
 
@@ -161,7 +162,8 @@ TEST_F(CopyEngineTest, FailureAndCancelMatrixLosesNothing) {
                 EXPECT_EQ(drives.HostExists("c/SRC/a.txt"), !moving);
             } else {
                 EXPECT_TRUE(Content("d/DST/a.txt") == "OLD") << "the replaced original changed";
-                EXPECT_TRUE(Content("c/SRC/a.txt") == aSource) << "the failed file's source is gone";
+                EXPECT_TRUE(Content("c/SRC/a.txt") == aSource)
+                    << "the failed file's source is gone";
             }
             if (row.secondCopied) {
                 EXPECT_TRUE(Content("d/DST/b.txt") == bSource);
@@ -185,7 +187,7 @@ TEST_F(CopyEngineTest, ReplacesAfterYesAndStampsWithTheSourceTime) {
     EXPECT_EQ(TempFiles("d/DST"), 0);
     // Reading before writing: both files are read, then both written.
     EXPECT_EQ(phases, (std::vector<std::uint8_t>{ProgressStart, ProgressStart, ProgressCopy,
-                                                  ProgressCopy}));
+                                                 ProgressCopy}));
     ExpectIdle();
 }
 
@@ -193,8 +195,8 @@ TEST_F(CopyEngineTest, ProtectedTargetIsAskedAboutAndKeepsItsAttributes) {
     ASSERT_EQ(kit::SetFileAttributes("D:\\DST\\a.txt", FileAttr::ReadOnly), 0);
     errors.Answers = {FileAnswer::All, FileAnswer::Yes};
     EXPECT_TRUE(dst->CopyFiles(*list, false, progress));
-    ASSERT_EQ(errors.Ops(), (std::vector<std::uint16_t>{FileOp::Overwrite,
-                                                         FileOp::OverwriteReadOnly}));
+    ASSERT_EQ(errors.Ops(),
+              (std::vector<std::uint16_t>{FileOp::Overwrite, FileOp::OverwriteReadOnly}));
     EXPECT_EQ(errors.Calls[1].Buttons, FileButtons::YesNoCancelAll);
     EXPECT_TRUE(Content("d/DST/a.txt") == Pattern(5000, 'a'));
     EXPECT_EQ(Attributes("D:\\DST\\a.txt") & FileAttr::Protection, FileAttr::ReadOnly);
@@ -206,9 +208,9 @@ TEST_F(CopyEngineTest, AProtectedTargetThatCannotBeReplacedIsReportedAndStays) {
     Fault(dos::FaultOp::Replace, A, 5);
     errors.Answers = {FileAnswer::Yes, FileAnswer::Yes, FileAnswer::Ok};
     EXPECT_TRUE(dst->CopyFiles(*list, true, progress));
-    EXPECT_EQ(CallsOf(errors), (std::vector<Call>{{-2, 9, A, Ask},
-                                                  {-2, 12, A, Ask},
-                                                  {5, FileOp::ClearAttributes, A, Fail}}));
+    EXPECT_EQ(CallsOf(errors),
+              (std::vector<Call>{
+                  {-2, 9, A, Ask}, {-2, 12, A, Ask}, {5, FileOp::ClearAttributes, A, Fail}}));
     EXPECT_TRUE(Content("d/DST/a.txt") == "OLD");
     EXPECT_EQ(Attributes(A) & FileAttr::Protection, FileAttr::ReadOnly);
     EXPECT_TRUE(drives.HostExists("c/SRC/a.txt"));
@@ -298,7 +300,8 @@ TEST_F(CopyEngineTest, CancelBetweenPiecesLeavesNoPartialFileAndTheSource) {
     const std::string big = Pattern(200000, 'z');
     ASSERT_TRUE(drives.File("c/SRC/big.bin", big));
     list = Files(*src);
-    for (int i = 0; i < list->Count(); ++i) list->ItemAt(i)->tagged = list->ItemAt(i)->name == "big.bin";
+    for (int i = 0; i < list->Count(); ++i)
+        list->ItemAt(i)->tagged = list->ItemAt(i)->name == "big.bin";
     CopyMemoryLimit = CopyReserveBytes + 2 * CopyBufferMax;
     int starts = 0;
     cancelAt = [&](std::uint8_t phase) { return phase == ProgressStart && ++starts == 2; };
@@ -343,7 +346,8 @@ TEST_F(CopyEngineTest, EmptyFileIsCreatedWithTheSourceAttributesAndTime) {
     ASSERT_TRUE(drives.File("c/SRC/empty", ""));
     ASSERT_EQ(kit::SetFileAttributes("C:\\SRC\\empty", FileAttr::Hidden | FileAttr::ReadOnly), 0);
     list = Files(*src);
-    for (int i = 0; i < list->Count(); ++i) list->ItemAt(i)->tagged = list->ItemAt(i)->name == "empty";
+    for (int i = 0; i < list->Count(); ++i)
+        list->ItemAt(i)->tagged = list->ItemAt(i)->name == "empty";
     EXPECT_TRUE(dst->CopyFiles(*list, false, progress));
     EXPECT_TRUE(Content("d/DST/empty") == "");
     EXPECT_EQ(Attributes("D:\\DST\\empty") & FileAttr::Protection,

@@ -46,7 +46,8 @@ DirectoryNode* CopyTestBase::Node(char drive, std::string_view path) {
         if (!node->HasChildren()) node->Rescan(true, false);
         DirectoryNode* child = node->FindChild(part);
         if (child == nullptr)
-            child = node->InsertChild(DirectoryNode::Make(part, node, node->drive, node->attributeMask));
+            child = node->InsertChild(
+                DirectoryNode::Make(part, node, node->drive, node->attributeMask));
         node = child;
         rest = sep == std::string::npos ? "" : rest.substr(sep + 1);
     }
@@ -103,8 +104,8 @@ int CopyTestBase::TempFiles(std::string_view relative) const {
     return n;
 }
 
-void CopyTestBase::Fault(dos::FaultOp op, std::string pattern, dos::Err error,
-                         std::uint64_t after, unsigned times) {
+void CopyTestBase::Fault(dos::FaultOp op, std::string pattern, dos::Err error, std::uint64_t after,
+                         unsigned times) {
     dos::FaultRule rule;
     rule.op = op;
     rule.pattern = std::move(pattern);

@@ -13,8 +13,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +48,7 @@ public:
     NoticeRecorder notices;
     std::unique_ptr<DirectoryNode> roots[26];
     ProgressRecord progress;
-    std::vector<std::uint8_t> phases;  // progress calls in order
+    std::vector<std::uint8_t> phases;           // progress calls in order
     std::function<bool(std::uint8_t)> cancelAt; // answers a call; nil: never cancel
 };
 
@@ -92,6 +92,5 @@ private:
     std::uint8_t shift_;
     kit::Point where_;
 };
-
 
 } // namespace norp::testing

@@ -23,7 +23,8 @@ public:
     bool Trash;
     std::vector<std::uint16_t> Seen;
     void HandleBroadcast(kit::Event& e) override {
-        if (e.Command != OperationBroadcast::CmdDragOver && e.Command != OperationBroadcast::CmdDrop)
+        if (e.Command != OperationBroadcast::CmdDragOver &&
+            e.Command != OperationBroadcast::CmdDrop)
             return;
         Seen.push_back(e.Command);
         if (Trash) {
@@ -83,7 +84,8 @@ protected:
     }
     kit::Point InDesktop(int x, int y) { return app.GetDesktop()->MakeGlobal({x, y}); }
     void TagOnly(const char* name) {
-        for (int i = 0; i < list->Count(); ++i) list->ItemAt(i)->tagged = list->ItemAt(i)->name == name;
+        for (int i = 0; i < list->Count(); ++i)
+            list->ItemAt(i)->tagged = list->ItemAt(i)->name == name;
     }
 
     kit::testing::Headless h;
@@ -103,16 +105,16 @@ TEST_F(DragDropTest, DecisionTable) {
         bool several;
         std::uint8_t state;
     } rows[] = {
-        {true, None, false, 0},                            // move one
-        {true, Ctrl, false, DragCopy},                     // copy one
-        {true, LeftShift, false, 0},                       // Shift does not copy on one drive
-        {true, None, true, DragSeveral},                   // move several
-        {true, Ctrl, true, DragCopy | DragSeveral},        // copy several
-        {false, None, false, DragCopy},                    // copy one
-        {false, LeftShift, false, 0},                      // move one
-        {false, RightShift, true, DragSeveral},            // move several
-        {false, Ctrl, true, DragCopy | DragSeveral},       // Ctrl does not move across
-        {false, None, true, DragCopy | DragSeveral},       // copy several
+        {true, None, false, 0},                      // move one
+        {true, Ctrl, false, DragCopy},               // copy one
+        {true, LeftShift, false, 0},                 // Shift does not copy on one drive
+        {true, None, true, DragSeveral},             // move several
+        {true, Ctrl, true, DragCopy | DragSeveral},  // copy several
+        {false, None, false, DragCopy},              // copy one
+        {false, LeftShift, false, 0},                // move one
+        {false, RightShift, true, DragSeveral},      // move several
+        {false, Ctrl, true, DragCopy | DragSeveral}, // Ctrl does not move across
+        {false, None, true, DragCopy | DragSeveral}, // copy several
     };
     for (const auto& r : rows) {
         FileOperation op(src, list.get(), nullptr);
@@ -153,13 +155,14 @@ TEST_F(DragDropTest, TheFrontWindowTakesTheDropNotTheOneBehindIt) {
     DropView* back = AddDropWindow({0, 0, 500, 400}, nearDir);
     DropView* front = AddDropWindow({200, 150, 450, 350}, farDir);
     const kit::Point over = InDesktop(300, 250); // inside both windows
-    testing::ScriptedDrag drag({{kit::EvMouseMove, over}, {kit::EvMouseUp, over}}, 0, InDesktop(10, 10));
+    testing::ScriptedDrag drag({{kit::EvMouseMove, over}, {kit::EvMouseUp, over}}, 0,
+                               InDesktop(10, 10));
     FileOperation op(src, list.get(), nullptr);
     op.DragAndDrop(drag, *app.GetDesktop());
     EXPECT_TRUE(back->Seen.empty());
     EXPECT_EQ(front->Seen, (std::vector<std::uint16_t>{OperationBroadcast::CmdDragOver,
-                                                        OperationBroadcast::CmdDragOver,
-                                                        OperationBroadcast::CmdDrop}));
+                                                       OperationBroadcast::CmdDragOver,
+                                                       OperationBroadcast::CmdDrop}));
     EXPECT_TRUE(Content("d/FAR/a.txt") == "alpha"); // another drive: copied
     EXPECT_TRUE(drives.HostExists("c/SRC/a.txt"));
     EXPECT_EQ(drag.cursors, (std::vector<int>{CursorDragBase + (DragCopy | DragSeveral), 0}));
@@ -182,14 +185,14 @@ TEST_F(DragDropTest, ShiftCountsFromTheStartAndOnEveryPass) {
     // release, the drop is a move.
     TagOnly("b.txt");
     testing::ScriptedDrag rest({{kit::EvMouseMove, over, 0},
-                       {kit::EvNothing, over, 0x04},
-                       {kit::EvNothing, over, 0},
-                       {kit::EvMouseUp, over, 0}},
-                      0, over);
+                                {kit::EvNothing, over, 0x04},
+                                {kit::EvNothing, over, 0},
+                                {kit::EvMouseUp, over, 0}},
+                               0, over);
     FileOperation move(src, list.get(), nullptr);
     move.DragAndDrop(rest, *app.GetDesktop());
-    EXPECT_EQ(rest.cursors, (std::vector<int>{CursorDragBase, CursorDragBase + DragCopy,
-                                              CursorDragBase, 0}));
+    EXPECT_EQ(rest.cursors,
+              (std::vector<int>{CursorDragBase, CursorDragBase + DragCopy, CursorDragBase, 0}));
     EXPECT_EQ(rest.idles, 2);
     EXPECT_TRUE(Content("c/NEAR/b.txt") == "beta");
     EXPECT_FALSE(drives.HostExists("c/SRC/b.txt"));
@@ -211,7 +214,8 @@ TEST_F(DragDropTest, ADropWhoseFinalAnswerRefusesDoesNothing) {
 
 TEST_F(DragDropTest, NothingUnderTheMouseOnlyEndsTheDrag) {
     const kit::Point nowhere = InDesktop(600, 450);
-    testing::ScriptedDrag drag({{kit::EvMouseMove, nowhere}, {kit::EvMouseUp, nowhere}}, 0, nowhere);
+    testing::ScriptedDrag drag({{kit::EvMouseMove, nowhere}, {kit::EvMouseUp, nowhere}}, 0,
+                               nowhere);
     FileOperation op(src, list.get(), nullptr);
     op.DragAndDrop(drag, *app.GetDesktop());
     EXPECT_EQ(drag.cursors, (std::vector<int>{CursorDragBase + DragRefused, 0}));

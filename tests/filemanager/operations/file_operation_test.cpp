@@ -39,7 +39,8 @@ protected:
         OperationMessageHook = [this](std::uint16_t id, std::span<const kit::FormatParam> params,
                                       std::uint16_t options) {
             Asked a{id, {}, options};
-            for (const auto& p : params) a.params.emplace_back(p.Text());
+            for (const auto& p : params)
+                a.params.emplace_back(p.Text());
             asked.push_back(a);
             std::uint16_t answer = kit::Cmd::Yes;
             if (!answers.empty()) {
@@ -75,7 +76,8 @@ protected:
         CopyTestBase::TearDown();
     }
     void TagOnly(const char* name) {
-        for (int i = 0; i < list->Count(); ++i) list->ItemAt(i)->tagged = list->ItemAt(i)->name == name;
+        for (int i = 0; i < list->Count(); ++i)
+            list->ItemAt(i)->tagged = list->ItemAt(i)->name == name;
     }
 
     ConfirmationFlags saved;
@@ -127,8 +129,8 @@ TEST_F(OperationTest, CopyFilesAsksByTheCountAndAnnouncesStartEndAndChanges) {
     EXPECT_TRUE(op.CopyFiles());
     EXPECT_EQ(asked, (std::vector<Asked>{{11433, {"D:\\DST"}, 0x0303}}));
     EXPECT_TRUE(allEnabled);
-    EXPECT_EQ(events, (std::vector<std::string>{"b4003", "b4004", "changed D:\\DST",
-                                                "changed C:\\SRC"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"b4003", "b4004", "changed D:\\DST", "changed C:\\SRC"}));
     EXPECT_TRUE(Content("d/DST/a.txt") == "alpha");
     EXPECT_FALSE(drives.HostExists("c/SRC/a.txt"));
     EXPECT_EQ(op.kind, OpCopyMove);
@@ -189,7 +191,8 @@ TEST_F(OperationTest, RefusalsStartNothing) {
     busy.target = dst;
     EXPECT_FALSE(busy.CopyFiles());
     dst->Unlock();
-    for (int i = 0; i < list->Count(); ++i) list->ItemAt(i)->tagged = false;
+    for (int i = 0; i < list->Count(); ++i)
+        list->ItemAt(i)->tagged = false;
     FileOperation none(src, list.get(), nullptr);
     none.target = dst;
     EXPECT_FALSE(none.CopyFiles());

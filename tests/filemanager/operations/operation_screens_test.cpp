@@ -6,7 +6,6 @@
 #include "filemanager/app/trash_icon.h"
 #include "filemanager/fsmodel/text_helpers.h"
 #include "filemanager/operations/file_operation.h"
-#include "tests/filemanager/operations/copy_test_support.h"
 #include "kit/core/resource_file.h"
 #include "kit/gfx/bitmap_bundle.h"
 #include "kit/views/application.h"
@@ -15,6 +14,7 @@
 #include "platform/display/presenter.h"
 #include "platform/input/event_pump.h"
 #include "tests/filemanager/app/app_test_support.h"
+#include "tests/filemanager/operations/copy_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -109,8 +109,8 @@ TEST_F(OperationScreens, ClosingTheProgressDialogCancelsAndKeepsItOpen) {
 }
 
 TEST_F(OperationScreens, EscDoesNotCancelAndOtherWindowsCannotBeClosed) {
-    auto* tree = app.AddWindowToDesktop(
-        std::make_unique<kit::Window>(kit::Rect{0, 0, 300, 200}, "Tree"));
+    auto* tree =
+        app.AddWindowToDesktop(std::make_unique<kit::Window>(kit::Rect{0, 0, 300, 200}, "Tree"));
     FileOperation op(nullptr, nullptr, nullptr);
     op.OpenProgress(ProgressText::CopyingFiles);
     app.PutEvent(kit::Event::Key(kit::KeyCode::Esc));
@@ -126,7 +126,8 @@ TEST_F(OperationScreens, ProgressCallsNeverWaitForInput) {
     FileOperation op(nullptr, nullptr, nullptr);
     op.OpenProgress(ProgressText::CopyingFiles);
     const std::uint32_t before = clock.TickCount();
-    for (int i = 0; i < 100; ++i) EXPECT_FALSE(CallProgress(ProgressStart, op.progress));
+    for (int i = 0; i < 100; ++i)
+        EXPECT_FALSE(CallProgress(ProgressStart, op.progress));
     EXPECT_EQ(clock.TickCount(), before); // virtual time moves only while something waits
 }
 
@@ -179,8 +180,8 @@ TEST_F(OperationScreens, TheTrashCanDeletesWhatIsDroppedOnIt) {
     const kit::Point onCan{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
 
     // A window over the can: the can is not asked, and nothing is deleted.
-    auto* cover = app.AddWindowToDesktop(std::make_unique<kit::Window>(
-        kit::Rect::FromSize(0, 0, 640, 480).Moved(0, 0), "Cover"));
+    auto* cover = app.AddWindowToDesktop(
+        std::make_unique<kit::Window>(kit::Rect::FromSize(0, 0, 640, 480).Moved(0, 0), "Cover"));
     testing::ScriptedDrag covered({{kit::EvMouseMove, onCan}, {kit::EvMouseUp, onCan}}, 0, onCan);
     FileOperation blocked(src, list.get(), nullptr);
     blocked.DragAndDrop(covered, *app.GetDesktop());

@@ -17,8 +17,8 @@ protected:
         other = static_cast<Window*>(
             app.AddWindowToDesktop(testing::MakeWindow({0, 0, 400, 300}, "Tree")));
         auto d = std::make_unique<Dialog>(Rect{300, 200, 600, 320}, "Copying...");
-        button = d->Insert(std::make_unique<Button>(Rect{200, 70, 280, 100}, "Cancel", Cmd::Close,
-                                                    ButtonDefault));
+        button = d->Insert(
+            std::make_unique<Button>(Rect{200, 70, 280, 100}, "Cancel", Cmd::Close, ButtonDefault));
         dialog = static_cast<Dialog*>(app.AddWindowToDesktop(std::move(d)));
         ASSERT_TRUE(other && dialog);
     }
@@ -63,7 +63,8 @@ TEST_F(OperationGateTest, OnlyTheDialogAndOtherWindowsFramesTakeTheMouse) {
         {"the desktop outside windows", Mouse(Global(*app.GetDesktop(), {700, 500})),
          GateVerdict::Drop},
     };
-    for (const auto& c : cases) EXPECT_EQ(Judge(c.event), c.verdict) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(Judge(c.event), c.verdict) << c.what;
     Event doubleClick = Mouse(titlePoint);
     doubleClick.Double = true; // zoom
     EXPECT_EQ(Judge(doubleClick), GateVerdict::Drop);
