@@ -2,7 +2,15 @@
 // clock), sets the kit's options, runs the application and ends with its exit code: 0 after a
 // normal run, 1 after a start-up failure.
 #include "filemanager/app/application.h"
+#include "filemanager/app/desktop_gadgets.h"
+#include "filemanager/app/launcher.h"
+#include "filemanager/app/palette_dialog.h"
+#include "filemanager/app/screen_dump.h"
+#include "filemanager/operations/file_operation.h"
 #include "filemanager/fsmodel/fsmodel_seams.h"
+#include "filemanager/operations/format_command.h"
+#include "filemanager/viewers/open_viewers.h"
+#include "filemanager/windows/search_window.h"
 #include "filemanager/windows/tree_window.h"
 #include "kit/dos/drive.h"
 #include "kit/gfx/screen.h"
@@ -76,12 +84,27 @@ int Run() {
     {
         // The modules' seams; the drive factory was installed before the kit's DOS layer
         // scanned the drives, so every drive record is the program's.
+        norp::InstallDesktopSeams(seams);
+        norp::InstallLauncherSeams(seams);
+        norp::InstallPaletteSeams(seams);
+        norp::InstallScreenDumpSeams(seams);
+        norp::InstallFormatSeams(seams);
+        norp::InstallOperationSeams(seams);
+        norp::InstallViewerSeams(seams);
+        norp::InstallSearchSeams(seams);
         norp::FileManagerApp app(pump, std::move(seams), options);
         try {
             app.Startup();
             app.Run();
         } catch (const platform::ProgramEnded& end) {
             code = end.code;
+        }
+        // Shut-down runs before the application is destroyed: its messages can end the run
+        // too (a used-up script), and the first end's code stands.
+        try {
+            app.Shutdown();
+        } catch (const platform::ProgramEnded& end) {
+            if (code == 0) code = end.code;
         }
     }
     return code;

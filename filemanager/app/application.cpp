@@ -106,6 +106,7 @@ public:
         desktop->InsertBehindWindows(std::move(checked));
         return true;
     }
+    void RestoringWindows() override { app_.ShowHint(HintText::RestoringDesktop); }
     void MoveTrashIcon(const TrashPosition& position) override {
         kit::Desktop* desktop = app_.GetDesktop();
         if (desktop != nullptr && desktop->BackgroundView != nullptr && seams_.MoveTrashIcon)
@@ -174,8 +175,14 @@ FileManagerApp::FileManagerApp(platform::EventPump& pump, ProgramSeams seams,
 }
 
 FileManagerApp::~FileManagerApp() {
+    // The shut-down work ran before (Shutdown): it shows messages, which run the event loop,
+    // and nothing of that may happen in a destructor.
     TheFatalExitHooks() = {};
-    if (!startupComplete_) return; // a failed start-up writes nothing
+}
+
+void FileManagerApp::Shutdown() {
+    if (!startupComplete_ || shutDown_) return; // a failed start-up writes nothing
+    shutDown_ = true;
     if (config_ && configHost_ && associations_ && desktopPart_)
         config_->Save(TheSettings(), *configHost_, *associations_, *desktopPart_);
     if (seams_.DoneAssociations) seams_.DoneAssociations();
@@ -292,7 +299,8 @@ void FileManagerApp::ReadConfiguration() {
     ConfigFileName = ConfigFile::ResolveName();
     config_ = std::make_unique<ConfigFile>(ConfigFileName);
     configHost_ = std::make_unique<AppConfigHost>(*this);
-    associations_ = std::make_unique<KeptAssociationList>();
+    if (seams_.MakeAssociationPart) associations_ = seams_.MakeAssociationPart();
+    if (!associations_) associations_ = std::make_unique<KeptAssociationList>();
     desktopPart_ = std::make_unique<AppDesktopPart>(*this, seams_);
     if (config_->OpenForReading()) {
         ShowHint(HintText::ReadingConfig);
@@ -333,7 +341,7 @@ void FileManagerApp::InstallGadgets() {
     }
 }
 
-void FileManagerApp::DisableMissingSeams() {
+kit::CommandSet FileManagerApp::MissingCommands() const {
     kit::CommandSet missing;
     if (!seams_.OpenTreeWindow) missing.Add(Command::NewWindow);
     if (!seams_.StartSearch) missing.Add(Command::Search);
@@ -350,6 +358,11 @@ void FileManagerApp::DisableMissingSeams() {
     if (!have("WindowListDlg")) missing.Add(Command::WindowList);
     if (!have("MouseDlg")) missing.Add(Command::MouseSettings);
     if (!have("ChangeVideoDlg")) missing.Add(Command::VideoMode);
+    return missing;
+}
+
+void FileManagerApp::DisableMissingSeams() {
+    const kit::CommandSet missing = MissingCommands();
     if (!missing.Empty()) SetCommandsEnabled(missing, false);
 }
 
@@ -367,15 +380,16 @@ void FileManagerApp::ScanDrives() {
             FloppyLetters.push_back(drive->Letter());
     }
     SetCommandsEnabled(DiskCommandSet(), !FloppyLetters.empty());
+    // A disk command whose module is missing stays off whatever drives there are.
+    DisableMissingSeams();
 }
 
 void FileManagerApp::RestoreWindows() {
     bool restored = false;
     kit::Stream* stream = config_ ? config_->ReadStream() : nullptr;
-    if (stream != nullptr && stream->Ok()) {
-        ShowHint(HintText::RestoringDesktop);
+    // The hint shows only when the file holds windows (the desktop part's RestoringWindows).
+    if (stream != nullptr && stream->Ok())
         restored = config_->ReadDesktop(*desktopPart_).WindowsRestored;
-    }
     if (!restored && seams_.OpenTreeWindow) seams_.OpenTreeWindow(StartDirectory);
 }
 

@@ -46,10 +46,14 @@ bool WriteLastDirectoryFile(const std::string& fileName, const std::string& text
 class FileManagerApp : public kit::Application {
 public:
     FileManagerApp(platform::EventPump& pump, ProgramSeams seams = {}, StartupOptions options = {});
-    // Writes the configuration and the saved windows (only after a complete start-up), tears
-    // the kit down and goes back to StartDirectory, whose host path then goes to the
-    // options' LastDirectoryFile.
+    // Tears the kit down; the shut-down work must have run before (Shutdown).
     ~FileManagerApp() override;
+    // The shut-down work, once, and only after a complete start-up: writes the configuration
+    // and the saved windows (a failure shows its message), ends the associations, goes back
+    // to StartDirectory and writes its host path to the options' LastDirectoryFile. The
+    // message can end the program (a used-up script): the caller runs it where that is
+    // caught, before the application is destroyed.
+    void Shutdown();
 
     // The kit's construction, then the program's start-up. A failure ends the program
     // (FatalExit, exit code 1) without writing any configuration.
@@ -110,6 +114,8 @@ private:
     void RestoreWindows();
     void InstallBackground();
     void InstallGadgets();
+    // Commands whose module (seam or dialog resource) is missing.
+    kit::CommandSet MissingCommands() const;
     void DisableMissingSeams();
     void WaitForSplash();
     // The directory a focused tree window reports (query 120); nullopt without an answer.
@@ -130,6 +136,7 @@ private:
     bool graphicsUp_ = false;
     bool boxesUp_ = false;
     bool startupComplete_ = false;
+    bool shutDown_ = false;
 };
 
 } // namespace norp

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace norp {
@@ -23,6 +24,30 @@ constexpr std::uint16_t CreateMode = 0x3C10;
 constexpr std::string_view TempPrefix = "NORP";
 // NormalizePath options for the NORP variable: whole path spelt as on disk, existence told.
 constexpr unsigned NameOptions = 0x104;
+
+// The file a save replaces: the configuration itself, or the file a link to one leads to
+// (a configuration kept among other settings files and linked to). False when the name holds
+// anything but a file (a directory, a FIFO, a socket, a device, a link to none of them).
+bool WritableTarget(platform::dos::FileServices& services, const std::string& name,
+                    std::string& target) {
+    target = name;
+    std::uint8_t attr = 0;
+    const platform::dos::Err exists = services.GetAttributes(name, attr);
+    if (exists == platform::dos::ErrCode::FileNotFound) return true; // made by the save
+    if (exists != 0 || (attr & (platform::dos::Attr::Directory | platform::dos::Attr::Volume)))
+        return false;
+    // Special files and links that lead nowhere cannot be opened; a file can.
+    platform::dos::File probe;
+    if (services.Open(name, 0x20, platform::dos::Create::OpenExisting, 0, probe) != 0) return false;
+    probe.Close();
+    platform::dos::DriveStatus drive;
+    std::string host, through;
+    if (!name.empty() && services.GetDriveStatus(name[0], drive) == 0 &&
+        drive.kind == platform::dos::DriveKind::Host && services.HostPathOf(name, host) == 0 &&
+        services.DosPathOfHost(host, through) == 0)
+        target = through;
+    return true;
+}
 
 void ShowInvalid() {
     ShowMessage(MessageText::ById(ConfigText::Invalid), {}, 0x401);
@@ -124,6 +149,7 @@ DesktopReadResult ReadDesktopPart(kit::Stream& stream, DesktopPart& desktop, boo
     std::uint16_t count = stream.ReadU16();
     if (!stream.Ok()) return finish(true);
     if (count == 0) return result;
+    desktop.RestoringWindows();
 
     static constexpr std::array<std::uint16_t, 1> WindowTypes = {TreeWindowStreamType};
     do {
@@ -205,13 +231,17 @@ bool ConfigFile::Save(ProgramSettings& settings, ConfigHost& host,
     CloseReading();
     platform::dos::FileServices& services = Services();
 
+    std::string target;
+    int status = kit::StreamOk;
+    if (!WritableTarget(services, name_, target)) status = kit::StreamInitError;
     std::string directory, base, extension;
-    kit::SplitPath(name_, directory, base, extension);
+    kit::SplitPath(target, directory, base, extension);
     platform::dos::File created;
     std::string tempPath;
-    int status = kit::StreamOk;
-    if (services.CreateTemp(kit::StripTrailingBackslash(directory), TempPrefix, created,
-                            tempPath) != 0) {
+    if (status != kit::StreamOk) {
+        // Nothing is touched.
+    } else if (services.CreateTemp(kit::StripTrailingBackslash(directory), TempPrefix, created,
+                                   tempPath) != 0) {
         status = kit::StreamInitError;
     } else {
         created.Close();
@@ -224,11 +254,14 @@ bool ConfigFile::Save(ProgramSettings& settings, ConfigHost& host,
             out.Close();
             status = out.Status;
         }
-        if (status == kit::StreamOk && services.Replace(tempPath, name_, false) != 0)
+        if (status == kit::StreamOk && services.Replace(tempPath, target, false) != 0)
             status = kit::StreamError;
         if (status != kit::StreamOk) services.Erase(tempPath);
     }
     if (status == kit::StreamOk) return true;
+    // Also where a scripted or unattended run leaves its traces.
+    std::fprintf(stderr, "NORP: error %d writing the configuration file %s\n", status,
+                 name_.c_str());
     ShowMessage(MessageText::ById(ConfigText::WriteError), {static_cast<std::int32_t>(status)},
                 0x401);
     return false;

@@ -117,6 +117,8 @@ public:
     virtual bool RestoreWindow(std::unique_ptr<kit::Object> window) = 0;
     // The trash icon keeps itself within the desktop.
     virtual void MoveTrashIcon(const TrashPosition& position) = 0;
+    // The file holds saved windows: they are about to be read.
+    virtual void RestoringWindows() {}
 };
 
 } // namespace norp

@@ -6,6 +6,7 @@
 #include "filemanager/app/confirm_options.h"
 #include "filemanager/app/display_settings.h"
 #include "filemanager/app/file_error.h"
+#include "filemanager/app/launcher.h"
 #include "filemanager/app/message_box.h"
 #include "filemanager/app/system_info.h"
 #include "kit/core/resource_file.h"
@@ -284,21 +285,10 @@ bool FileManagerApp::RunInDirectory(const std::string& directory, bool shell,
     spec.parameters = line; // whole: the interpreter takes it as one argument
     spec.dosCwd = directory;
     spec.waitForKey = !shell;
-    platform::Presenter& display = Pump().Display();
-    kit::SetExecHooks({[this, &display, shell] {
-                           display.Suspend();
-                           if (shell) ShellBanner();
-                       },
-                       [this, &display] {
-                           display.Resume();
-                           Invalidate(Gfx.ScreenClip());
-                       }});
-    const kit::DosError err = kit::ExecProgram(spec);
-    kit::SetExecHooks({});
+    const kit::DosError err = RunProgram(spec, shell ? "COMSPEC" : line, [this, shell] {
+        if (shell) ShellBanner();
+    });
     kit::ChangeDir(saved);
-    if (err != 0)
-        ReportFileError(static_cast<std::int16_t>(err), FileOp::Execute, shell ? "COMSPEC" : line,
-                        0x401);
     if (seams_.BroadcastDirChanged) seams_.BroadcastDirChanged(nullptr);
     return err == 0;
 }

@@ -27,7 +27,8 @@ void BundlePictureView::Draw(kit::DrawContext& dc) {
     if (bitmap_ == nullptr) {
         if (kit::Application* app = App()) bitmap_ = app->Gfx.TheBitmapCache.Fetch(BitmapId);
     }
-    if (bitmap_ != nullptr) dc.DrawImage({0, 0}, *bitmap_);
+    // Pixels of a transparent key let the views behind show (the dragged trash can).
+    if (bitmap_ != nullptr) dc.DrawImage({0, 0}, *bitmap_, kit::ImageTransparent);
 }
 
 void BundlePictureView::Load(kit::Stream& stream) {

@@ -8,6 +8,7 @@
 #include "kit/dos/drive.h"
 #include "kit/gfx/geometry.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@ class Desktop;
 } // namespace kit
 
 namespace norp {
+
+class AssociationPart;
 
 struct ProgramSeams {
     // The desktop's background view with the desktop picture and the trash can, over the
@@ -39,6 +42,9 @@ struct ProgramSeams {
     // The association list's life.
     std::function<void()> InitAssociations;
     std::function<void()> DoneAssociations;
+    // The association list's part of the configuration file (empty: the list read is kept
+    // and written back as it was).
+    std::function<std::unique_ptr<AssociationPart>()> MakeAssociationPart;
     // Points the file-system model's change notifications at the desktop.
     std::function<void(kit::Desktop* desktop)> SetChangeNotifier;
     // The program's drive records; the kit's own factory stays while it is empty.
@@ -47,6 +53,11 @@ struct ProgramSeams {
     // with (the Run dialog's directory and pre-filled command line).
     std::function<void(void* item, std::string& parentDirectory, std::string& name)>
         FocusedItemPath;
+    // The viewers (commands 108, 107, 109): a window on the file at the DOS path; the hex
+    // viewer also takes the size the file list shows (negative: the file's size now).
+    std::function<void(const std::string& path)> ViewAsText;
+    std::function<void(const std::string& path, std::int64_t size)> ViewAsHex;
+    std::function<void(const std::string& path)> ViewAsImage;
     // Tells every tree window and file list that directories changed (nil path: all).
     std::function<void(const std::string* path)> BroadcastDirChanged;
 };

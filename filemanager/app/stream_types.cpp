@@ -1,9 +1,13 @@
 // RegisterAllTypes: the kit's groups, then the program's.
 #include "filemanager/app/stream_types.h"
 
+#include "filemanager/app/associations.h"
 #include "filemanager/app/hint_status_bar.h"
 #include "filemanager/app/kit_subclasses.h"
+#include "filemanager/app/palette_dialog.h"
 #include "filemanager/app/picture_view.h"
+#include "filemanager/fsmodel/path_validator.h"
+#include "filemanager/windows/search_window.h"
 #include "kit/controls/control_types.h"
 #include "kit/core/core_types.h"
 #include "kit/core/type_registry.h"
@@ -18,6 +22,10 @@ bool RegisterFileOpTypes(kit::TypeRegistry& registry) {
     return registry.RegisterType<HintStatusBar>(StreamType::HintStatusBar) &&
            registry.RegisterType<PropertiesDialog>(StreamType::PropertiesDialog) &&
            registry.RegisterType<CapabilityCheckBoxes>(StreamType::CapabilityCheckBoxes);
+}
+
+bool RegisterPathValidator(kit::TypeRegistry& registry) {
+    return registry.RegisterType<PathValidator>(StreamType::PathValidator);
 }
 
 bool RegisterAllTypes(kit::TypeRegistry& registry) {
@@ -40,11 +48,15 @@ bool RegisterAllTypes(kit::TypeRegistry& registry) {
     // The picture view the splash and the about boxes show their bitmaps with.
     if (!RegisterPictureViewType(registry)) return false;
     // The program's groups. Still to come with their classes, in this order: the tree window
-    // group (12000, 12010, 12014, 12012, 12015, 12020, 12030, 12040, 12050, 12060, 12051),
-    // the palette dialog (11000), then the small subclasses below, the association group
-    // (13001-13006), the path validator (911) and the search group (12070, 12071).
+    // group (12000, 12010, 12014, 12012, 12015, 12020, 12030, 12040, 12050, 12060, 12051)
+    // (registered by its module when the program has it) before the palette dialog, and the
+    // search group (12070, 12071) after the path validator.
     if (RegisterTreeTypesHook && !RegisterTreeTypesHook(registry)) return false;
+    if (!registry.RegisterType<PaletteDialog>(StreamType::PaletteDialog)) return false;
     if (!RegisterFileOpTypes(registry)) return false;
+    if (!RegisterAssociationTypes(registry)) return false;
+    if (!RegisterPathValidator(registry)) return false;
+    if (!RegisterSearchTypes(registry)) return false;
     return true;
 }
 

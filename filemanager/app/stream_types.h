@@ -43,6 +43,8 @@ bool RegisterFileOpTypes(kit::TypeRegistry& registry);
 
 // The tree window group (12000-12060), registered by its module when the program has it.
 inline std::function<bool(kit::TypeRegistry&)> RegisterTreeTypesHook;
+// The path validator of input lines: 911.
+bool RegisterPathValidator(kit::TypeRegistry& registry);
 
 // Registers the kit's groups in the kit's order, then the program's groups. False when any
 // registration failed (an id registered twice); the registry then holds what went in before.

@@ -158,6 +158,19 @@ public:
     int OpenReadBufferedStream(const FileItem& item, std::unique_ptr<kit::DosFileStream>& stream);
     int OpenWriteBufferedStream(const FileItem& item, std::unique_ptr<kit::DosFileStream>& stream);
 
+    // --- The copy engine (built by the operations library, called on the target) ---------
+    // Copies or moves the tagged items of list (entries of one source directory) into this
+    // directory, in batches read into memory. True when the walk reached the end of the list
+    // and the last batch was not cancelled.
+    bool CopyFiles(FileItemList& list, bool moving, ProgressRecord& progress);
+    // Copies one file into this directory under newName. True when an open, read or memory
+    // error stopped it.
+    bool CopyFileAs(FileItem& item, std::string_view newName, ProgressRecord& progress);
+    // Copies or moves the files and subdirectories of source into this directory; a source
+    // that is this directory or lies above it is refused before anything is made. True when
+    // everything went through.
+    bool CopyTree(DirectoryNode* source, bool moving, ProgressRecord& progress);
+
     // --- Drops -----------------------------------------------------------------------------
     // Whether files dragged from source may be dropped here: not while either node or drive
     // is busy, not onto the same directory (host identity).

@@ -2,7 +2,9 @@
 #include "filemanager/fsmodel/fsmodel_seams.h"
 
 #include "filemanager/fsmodel/change_notify.h"
+#include "filemanager/fsmodel/directory_node.h"
 #include "filemanager/fsmodel/dos_drive.h"
+#include "filemanager/fsmodel/file_item.h"
 #include "filemanager/fsmodel/text_helpers.h"
 #include "kit/views/desktop.h"
 #include "kit/views/view.h"
@@ -27,6 +29,13 @@ void InstallFileSystemSeams(ProgramSeams& seams, std::function<std::uint32_t()> 
         };
     };
     seams.BroadcastDirChanged = [](const std::string* path) { BroadcastPathChanged(path); };
+    // A file list answers query 121 with its focused FileItem: its directory and its name.
+    seams.FocusedItemPath = [](void* item, std::string& parentDirectory, std::string& name) {
+        const auto* file = static_cast<const FileItem*>(item);
+        if (file == nullptr) return;
+        name = file->name;
+        parentDirectory = file->parent != nullptr ? file->parent->DosPath() : std::string();
+    };
 }
 
 } // namespace norp

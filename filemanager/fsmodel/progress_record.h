@@ -3,8 +3,11 @@
 // answers given so far.
 #pragma once
 
+#include "platform/dos/file_services.h"
+
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace norp {
@@ -30,6 +33,9 @@ struct ProgressRecord {
     std::int32_t Current = 0;
     std::int32_t Total = 0;
     std::uint8_t FormatStage = 0;
+    // The files this operation made: they are never replaced without asking, even after All
+    // (two sources whose names differ only in case would otherwise overwrite each other).
+    std::set<platform::dos::HostId> CreatedFiles;
 };
 
 // Calls the record's callback with its owner; true = cancelled. No callback: false.

@@ -49,6 +49,12 @@ int main(int argc, char** argv) {
     if (!norp::PutMenuResources(writer, what)) return Fail("cannot store " + what);
     if (!norp::PutDialogResources(writer, what)) return Fail("cannot store " + what);
     if (!norp::PutWindowResources(writer, what)) return Fail("cannot store " + what);
+    if (!norp::PutAssociationResources(writer, what)) return Fail("cannot store " + what);
+    if (!norp::PutPaletteResources(writer, what)) return Fail("cannot store " + what);
+    if (!norp::PutFormatResources(writer, what)) return Fail("cannot store " + what);
+    if (!norp::PutOperationResources(writer, what)) return Fail("cannot store " + what);
+    if (!norp::PutTreeCommandResources(writer, what)) return Fail("cannot store " + what);
+    if (!norp::PutSearchResources(writer, what)) return Fail("cannot store " + what);
     if (!norp::PutIconsBundle(writer, std::move(strings), fontDirectory, what))
         return Fail("cannot store " + what);
 

@@ -1,6 +1,7 @@
 // The "Icons" bundle: the program's string list as object 0, its pictures (the drive icons
 // the kit's drive choosers look up among them) and the kit's fonts.
 #include "filemanager/resources/art.h"
+#include "filemanager/resources/desktop_art.h"
 #include "filemanager/resources/program_resources.h"
 #include "kit/dialogs/drive_selector.h"
 #include "kit/gfx/bitmap_bundle.h"
@@ -20,6 +21,8 @@ bool PutIconsBundle(kit::ResourceWriter& writer, std::unique_ptr<kit::StringList
     bundle.Put(ArtId::OkButton, MakeOkButtonBitmap());
     bundle.Put(ArtId::Splash, MakeSplashBitmap());
     bundle.Put(ArtId::KitAbout, MakeKitAboutBitmap());
+    bundle.Put(ArtId::TrashCan, MakeTrashCanBitmap());
+    bundle.Put(ArtId::DesktopTile, MakeDesktopTileBitmap());
     for (int kind = 0; kind < DriveIconKinds; ++kind)
         for (int size = 0; size < kit::DriveIconSizes; ++size)
             bundle.Put(static_cast<std::uint16_t>(kit::DriveIconBase + 2 * kind + size),

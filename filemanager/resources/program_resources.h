@@ -7,6 +7,7 @@
 #include "kit/core/string_list.h"
 
 #include <memory>
+#include <span>
 #include <string>
 
 namespace norp {
@@ -18,6 +19,18 @@ bool PutMenuResources(kit::ResourceWriter& writer, std::string& error);
 bool PutDialogResources(kit::ResourceWriter& writer, std::string& error);
 // "TreeWindow", "DisplayPref", "SetVolLabelDlg".
 bool PutWindowResources(kit::ResourceWriter& writer, std::string& error);
+// "ExeDlg", "CustomViewerDlg", "AssocDlg" and "EditAssocDlg".
+bool PutAssociationResources(kit::ResourceWriter& writer, std::string& error);
+// "ColorsDlg", the palette dialog.
+bool PutPaletteResources(kit::ResourceWriter& writer, std::string& error);
+// "FormatDlg".
+bool PutFormatResources(kit::ResourceWriter& writer, std::string& error);
+// "Copy1FileDlg" and "CopyFilesDlg".
+bool PutOperationResources(kit::ResourceWriter& writer, std::string& error);
+// "CopyDirDlg", "CreateDirDlg", "RenameDirDlg", "RenameFileDlg", "SetAttrWhich".
+bool PutTreeCommandResources(kit::ResourceWriter& writer, std::string& error);
+// "SearchCriterea" and "SearchDialog", the file search.
+bool PutSearchResources(kit::ResourceWriter& writer, std::string& error);
 // "Icons": the string list as object 0, the pictures and the kit's fonts.
 bool PutIconsBundle(kit::ResourceWriter& writer, std::unique_ptr<kit::StringList> strings,
                     const std::string& fontDirectory, std::string& error);

@@ -284,7 +284,117 @@ constexpr kit::KitText GlobalCommandTexts[] = {
     {11313, "Pentium II clase or higher"},
     {11314, "Pentium III clase or higher"},
     {11460, "\x03Sorry, this feature is not yet supported!"},
+    // The hex viewer's notices.
+    {11450, "\x03" "File larger than 64K.  Display will be truncated."},
+    {11451, "\x03" "File too large for available memory.  Display will be truncated."},
+    {11452, "\x03" "Not enough memory for safety pool!"},
+    {11453, "\x03" "Unable to open this file!"},
     {11480, "\x03Unable to change to the directory '%s'. The command was not run."},
+    // The palette dialog.
+    {11220, "Select a Colour Scheme"},
+    {11221, "~P~alette Name"},
+    // The file search.
+    {11200, "Search Criteria"},
+    {11201, "~F~ile mask:"},
+    {11202, "~S~tarting from:"},
+};
+
+// Launching programs and the association dialogs.
+constexpr kit::KitText LaunchTexts[] = {
+    {11163, "Execute Program"},
+    {11164, "Executing: %s"},
+    {11165, "~P~arameters"},
+    {11203, "Custom Editor"},
+    {11204, "Custom ~E~ditor"},
+    {11406, "\x03'%s' has no association."},
+    {11408, "\x03"
+            "An exit code of %d was returned"},
+    {11409, "\x03No custom editor set."},
+    {11419, "\x03Unable to locate file on path"},
+    {11420, "\x03'%s' is not an executable file."},
+    {11444, "\x03Unable to create temporary file for "},
+    {11448, "\x03"
+            "Enter a valid file extension in the form \".xxx\""},
+    {11449, "\x03"
+            "Field can not be blank."},
+    {20200, "Edit Association"},
+    {20201, "~E~xtension:"},
+    {20202, "Co~m~mand:"},
+    {20203, "~P~rompt for parameters"},
+    {20204, "~W~ait for [Esc] key before closing"},
+    {20205, "\x03Unable to locate the associated file because it is not in the current "
+            "directory or on your DOS path.\x0d\x03Please specify the full path to the file."},
+};
+
+// The format command, its dialog and its progress texts.
+constexpr kit::KitText FormatTexts[] = {
+    {11230, "~6~40 KB   "},
+    {11231, "~1~.2 MB   "},
+    {11232, "~7~20 KB   "},
+    {11233, "~1~.44 MB  "},
+    {11442, "\x03"
+            "All data on drive %s will be lost!\x0d\x03"
+            "Are you sure you want to continue?"},
+    {11443, "\x03"
+            "Cannot format drive %s at this time because a copy/move/delete operation is being "
+            "perfomed on it."},
+    {11454, "Format Floppy Disk"},
+    {11455, "Disk ~I~n:"},
+    {11456, "Disk ~L~abel:"},
+    {11457, "~M~ake System Disk"},
+    {11458, "~Q~uick Format"},
+    {11459, "~V~erify each track"},
+    {12006, "Drive "},
+    {12007, "Formating Track %d of %d"},
+    {12008, "Verifying Track %d of %d"},
+    {12009, "Writing boot sector and File Allocation Tables"},
+    {12013, "Formatting Drive..."},
+};
+
+// The file operations: copy dialogs, confirmations, refusals, progress captions and titles.
+constexpr kit::KitText OperationTexts[] = {
+    {11190, "Copy File"},
+    {11191, "Current Dir: %s"},
+    {11192, "~D~estination:"},
+    {11193, "Copy Tagged Files"},
+    {11194, "~T~arget directory"},
+    {11424, "\x03"
+            "Delete '%s' ?"},
+    {11425, "\x03"
+            "Delete tagged files?"},
+    {11430, "\x03"
+            "Copy '%s'\x0d\x03to '%s'"},
+    {11431, "\x03"
+            "Move '%s'\x0d\x03to '%s'"},
+    {11432, "\x03"
+            "Copy the tagged files to '%s'"},
+    {11433, "\x03"
+            "Move the tagged files to '%s'"},
+    {11434, "\x03"
+            "Copy '%s', all its files and sub-directories to '%s'?"},
+    {11435, "\x03"
+            "Move '%s', all its files and sub-directories to '%s'?"},
+    {11436, "\x03"
+            "Copy the '%s' directory and all its files to '%s'?"},
+    {11437, "\x03"
+            "Move '%s' directory and all its files to '%s'?"},
+    {11438, "\x03"
+            "Delete '%s' directory and all its files?"},
+    {11439, "\x03"
+            "Delete '%s', all its files and sub-directories?"},
+    {11440, "\x03Target drive does not exist!"},
+    {12000, "Copying:"},
+    {12001, "To:"},
+    {12002, "Reading:"},
+    {12003, "Target:"},
+    {12004, "Deleting:"},
+    {12005, "Moving:"},
+    {12010, "Moving Directory..."},
+    {12011, "Copying Directory..."},
+    {12012, "Copying..."},
+    {12014, "Deleting..."},
+    {12015, "Copying file..."},
+    {12016, "Deleting directory..."},
 };
 
 } // namespace
@@ -294,6 +404,9 @@ std::span<const kit::KitText> ProgramTexts() {
         std::vector<kit::KitText> texts(StartupTexts.begin(), StartupTexts.end());
         texts.insert(texts.end(), std::begin(GlobalCommandTexts), std::end(GlobalCommandTexts));
         texts.insert(texts.end(), WindowTexts().begin(), WindowTexts().end());
+        texts.insert(texts.end(), std::begin(LaunchTexts), std::end(LaunchTexts));
+        texts.insert(texts.end(), std::begin(FormatTexts), std::end(FormatTexts));
+        texts.insert(texts.end(), std::begin(OperationTexts), std::end(OperationTexts));
         return texts;
     }();
     return all;

@@ -7,7 +7,9 @@ namespace norp {
 
 namespace {
 
-constexpr std::array<kit::KitText, 35> Texts = {{
+constexpr std::array<kit::KitText, 47> Texts = {{
+    {11002, "Set Properties for which?"},
+    {11003, "Set attributes for all tagged files or just the Current file?"},
     {11130, "Display Preferences"},
     {11131, "\x04" "File ~M~ask"},
     {11132, "Show ~H~idden/System"},
@@ -38,9 +40,18 @@ constexpr std::array<kit::KitText, 35> Texts = {{
     {11157, "~H~ide window (show wire frame only)"},
     {11158, "~S~how window (wire frame move)"},
     {11159, "~K~eep window visible"},
+    {11170, "Create new directory"},
+    {11171, "Parent: %s"},
+    {11172, "~D~irectory Name"},
+    {11180, "Rename Directory"},
     {11181, "'%s' to "},
+    {11182, "Rename File"},
+    {11195, "Copy Directory"},
     {11196, "Set Disk Label"},
     {11400, "<no files>"},
+    {11416, "\x03Unable to read attributes from this file!"},
+    {11417, "\x03'%s' cannot be copied to itself"},
+    {11441, "\x03" "Cannot change the properties of the root directory!"},
     {11446, "\x03The selected directory contains too many files. Only the first 65,520 files "
             "are being displayed."},
     {11464, "~D~isplay options..."},

@@ -14,13 +14,11 @@
 #include "kit/dialogs/drive_selector.h"
 #include "kit/gfx/bitmap.h"
 #include "kit/gfx/draw_context.h"
-#include "kit/core/text.h"
 #include "kit/views/application.h"
 #include "kit/views/group.h"
 #include "kit/views/scroll_bar.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace norp {
 
@@ -428,142 +426,6 @@ void DirTreeView::FocusItem(std::int32_t index) {
     if (index >= 0) Announce(NodeAtRow(index));
 }
 
-void DirTreeView::ItemChosen(std::int32_t index) {
-    SelectNode(index);
-}
-
-void DirTreeView::OpenWholeBranch(DirectoryNode& node) {
-    if (!node.hasSubdirectories) return;
-    SetBranchOpen(node, true);
-    for (int i = 0; i < node.ChildCount(); ++i)
-        if (DirectoryNode* child = node.ChildAt(i)) OpenWholeBranch(*child);
-}
-
-void DirTreeView::OpenCloseBranch(int mode) {
-    DirectoryNode* node = mode == 3 ? root_.get() : NodeAtRow(FocusIndex);
-    if (node == nullptr || !node->hasSubdirectories || node->IsBusy()) return;
-    if (mode >= 2)
-        OpenWholeBranch(*node);
-    else
-        SetBranchOpen(*node, mode == 1);
-    TreeChanged();
-}
-
-bool DirTreeView::SearchTyped(char letter, bool backspace) {
-    const DirectoryNode* focused = NodeAtRow(FocusIndex);
-    std::string prefix;
-    if (focused != nullptr && typedLength > 0)
-        prefix = focused->name.substr(0, std::size_t(typedLength));
-    if (backspace) {
-        if (prefix.empty()) return false;
-        prefix.pop_back();
-    } else if (prefix.size() < 255) {
-        prefix += letter;
-    }
-    int found = -1;
-    WalkVisible(
-        [&](DirectoryNode& n, int, int row, const ContinuationSet&, int) {
-            if (n.name.size() < prefix.size() ||
-                kit::CompareTextNoCase(std::string_view(n.name).substr(0, prefix.size()),
-                                       prefix) != 0)
-                return false;
-            found = row;
-            return true;
-        },
-        true);
-    if (found >= 0) {
-        MoveFocusTo(found);
-        typedLength = std::int16_t(prefix.size());
-    }
-    return true;
-}
-
-void DirTreeView::HandleKey(kit::Event& event) {
-    // Enter and Space open or close the focused directory; the arrows are the list's.
-    if (event.KeyCode == kit::KeyCode::Enter || event.CharCode == ' ') {
-        SelectNode(FocusIndex);
-        ConsumeEvent(event);
-        return;
-    }
-    DirectoryNode* node = NodeAtRow(FocusIndex);
-    const char c = static_cast<char>(event.CharCode);
-    const bool scanned = (event.KeyCode >> 8) != 0;
-    if ((c == '+' || c == '-') && node != nullptr) {
-        SetBranchOpen(*node, c == '+');
-        TreeChanged();
-    } else if (c == '*' && node != nullptr) {
-        OpenWholeBranch(*node);
-        TreeChanged();
-    } else if (event.KeyCode == 0x8300) { // Alt+=
-        OpenCloseBranch(3);
-    } else if (event.KeyCode == kit::KeyCode::Backspace ||
-               (scanned && std::isalnum(static_cast<unsigned char>(c)) && event.Shift < 4)) {
-        if (!SearchTyped(c, event.KeyCode == kit::KeyCode::Backspace)) {
-            OutlineView::HandleKey(event);
-            return;
-        }
-    } else {
-        OutlineView::HandleKey(event);
-        return;
-    }
-    ConsumeEvent(event);
-}
-
-void DirTreeView::HandleCommand(kit::Event& event) {
-    int mode = -1;
-    switch (event.Command) {
-    case Command::ExpandOne: mode = 1; break;
-    case Command::ExpandBranch: mode = 2; break;
-    case Command::CollapseBranch: mode = 0; break;
-    case Command::ExpandAll: mode = 3; break;
-    default: OutlineView::HandleCommand(event); return;
-    }
-    OpenCloseBranch(mode);
-    ConsumeEvent(event);
-}
-
-bool DirTreeView::IconHit(int row, int x) const {
-    int left = 0;
-    bool found = false;
-    WalkVisible(
-        [&](DirectoryNode&, int level, int r, const ContinuationSet& continuation, int flags) {
-            if (r != row) return false;
-            left = Fixed().TextWidth(LinePrefix(level, continuation, flags)) - glyphHalfWidth -
-                   hOffset;
-            found = true;
-            return true;
-        },
-        true);
-    return found && x >= left && x < left + iconAdvance;
-}
-
-void DirTreeView::HandleMouseDown(kit::Event& event) {
-    const kit::Point local = MakeLocal(event.Where);
-    const std::int32_t row = TopItem + local.Y / std::max(RowHeight(), 1);
-    DirectoryNode* node = row >= 0 && row < Range ? NodeAtRow(row) : nullptr;
-    if (node != nullptr && node->hasSubdirectories && IconHit(row, local.X)) {
-        // A click on a folder opens or closes it; the focus stays unless it lies inside a
-        // branch that closes, which then closes onto its root.
-        if (SelectOnMouseDown(event)) return;
-        DirectoryNode* focused = NodeAtRow(FocusIndex);
-        if (FocusIndex > row && focused != nullptr && IsInsidePath(*focused, *node)) {
-            MoveFocusTo(row);
-            SelectNode(row);
-        } else {
-            SetBranchOpen(*node, !BranchIsOpen(*node));
-            TreeChanged();
-        }
-        ConsumeEvent(event);
-        return;
-    }
-    if (event.Double && node != nullptr) {
-        SelectNode(row);
-        ConsumeEvent(event);
-        return;
-    }
-    OutlineView::HandleMouseDown(event);
-}
-
 void DirTreeView::SizeRange(kit::Point& min, kit::Point& max) {
     OutlineView::SizeRange(min, max);
     const kit::Font& font = GetFont();
@@ -573,9 +435,8 @@ void DirTreeView::SizeRange(kit::Point& min, kit::Point& max) {
 void DirTreeView::StateChanged(std::uint16_t bit, bool on) {
     OutlineView::StateChanged(bit, on);
     if (bit == kit::StateFocused) {
-        // The Tree menu's commands act on the focused tree.
-        if (kit::Application* app = kit::TheApplication())
-            app->SetCommandsEnabled(TreeCommandSet(), on);
+        // The expand and collapse commands belong to the focused tree.
+        if (kit::Application* app = kit::TheApplication()) app->SetCommandsEnabled(TreeCommandSet(), on);
         DrawView();
     }
     // Fonts resolve only inside the application: a view loaded outside it measures again.
@@ -622,11 +483,16 @@ void DirTreeView::HandleBroadcast(kit::Event& event) {
     case CmdCurrentDirQuery:
         // The directory shown, for the commands that run or end in it.
         if (event.Info != nullptr && !announcedPath_.empty()) {
-            *static_cast<std::string*>(event.Info) = announcedPath_;
+            // A root answers with its backslash: "C:" alone names the drive's current
+            // directory.
+            *static_cast<std::string*>(event.Info) =
+                announcedPath_.size() == 2 ? announcedPath_ + "\\" : announcedPath_;
             ConsumeEvent(event);
         }
         return;
     case CmdNodeRescanned:
+        // A whole branch being opened is counted once, at its end.
+        if (bulkOpen_) return;
         if (InTree(static_cast<DirectoryNode*>(event.Info), root_.get())) TreeChanged();
         return;
     case CmdDirectoryCreated: {
@@ -669,6 +535,7 @@ void DirTreeView::HandleBroadcast(kit::Event& event) {
         return;
     }
     default:
+        if (HandleOperationBroadcast(event)) return;
         break;
     }
     OutlineView::HandleBroadcast(event);

@@ -109,25 +109,43 @@ public:
     // node shown, and a new node announced when it differs from the one shown.
     void TreeChanged();
 
-    // 0 closes the focused directory, 1 opens it one level, 2 opens its whole branch, 3 the
-    // whole tree; only for a directory with subdirectories that no operation holds.
-    void OpenCloseBranch(int mode);
-    void OpenWholeBranch(DirectoryNode& node);
-    // Whether x (view coordinates) lies on the folder icon of a row.
-    bool IconHit(int row, int x) const;
-    // The typed-letter search: the first row whose name begins with the typed prefix.
-    bool SearchTyped(char letter, bool backspace);
-
     void LoadIcons();
     void Draw(kit::DrawContext& dc) override;
     std::string_view ColorTable() const override;
     void HandleBroadcast(kit::Event& event) override;
     void HandleKey(kit::Event& event) override;
-    void HandleCommand(kit::Event& event) override;
     void HandleMouseDown(kit::Event& event) override;
     int PageSize() const override;
     void FocusItem(std::int32_t index) override;
     void ItemChosen(std::int32_t index) override;
+    void HandleCommand(kit::Event& event) override;
+
+    // --- Keys, mouse, drops and the directory commands -----------------------------------
+    // 0 collapse, 1 expand one level, 2 expand the whole branch (focused node), 3 expand
+    // everything from the root; only on a node with subdirectories that is not busy.
+    void OpenCloseBranch(int mode);
+    // Opens the node and every directory below it, one rescan each, the rows recounted once.
+    void OpenWholeBranch(DirectoryNode& node);
+    // Toggles the focused row's branch (Space, a double click), then the kit's announcement.
+    void ToggleFocused();
+    // The typed-letter search with one more key (a letter or digit, or Backspace); false
+    // when the key is not the search's.
+    bool TypedSearch(const kit::Event& event);
+    // Whether a screen point lies on the folder icon of row.
+    bool GlyphHit(int row, kit::Point local) const;
+    // The drag feedback: whether the operation's drag point lies inside the view (its target
+    // set to the node under it when that can take a drop).
+    bool DropTargetAt(void* operation);
+    void ClearDropRow();
+    bool HandleOperationBroadcast(kit::Event& event);
+
+    void EditProperties(DirectoryNode& node);
+    void CopyDirectory(DirectoryNode& node);
+    void CreateDirectory();
+    void DeleteDirectory(DirectoryNode& node);
+    void RenameDirectory(DirectoryNode& node);
+    // Another window renamed a directory below parentPath: this tree reads it again.
+    void FollowRename(const std::string& parentPath);
     void SizeRange(kit::Point& min, kit::Point& max) override;
     void StateChanged(std::uint16_t bit, bool on) override;
     bool Validate(std::uint16_t command, void* info = nullptr) override;
@@ -159,6 +177,10 @@ private:
     DirectoryNode* announced_ = nullptr; // the node the owner was last told about
     std::string announcedPath_;
     bool loadedTree_ = false; // the stored form said a tree follows
+    bool bulkOpen_ = false;   // rescans of a whole branch: the rows are recounted once
+    bool renaming_ = false;   // this view announces its own rename
+    void RunPopup(kit::Point where);
+    void DragFocused();
 };
 
 } // namespace norp

@@ -445,6 +445,13 @@ void FileListPane::HandleBroadcast(kit::Event& event) {
         ConsumeEvent(event);
         event.Info = FocusedItem();
         return;
+    case Notice::Drop: // a drop, and a drag over the pane: into the directory shown
+    case Notice::DragOver:
+        if (event.Info != nullptr && DropAt(event.Info)) {
+            ConsumeEvent(event);
+            event.Info = Owner;
+        }
+        return;
     case Notice::DividerMoved: {
         const int delta = static_cast<int>(event.InfoInt());
         kit::Rect b = Bounds();
@@ -468,16 +475,6 @@ void FileListPane::HandleBroadcast(kit::Event& event) {
         break;
     }
     kit::ListViewer::HandleBroadcast(event);
-}
-
-void FileListPane::HandleKey(kit::Event& event) {
-    CompleteScan();
-    kit::ListViewer::HandleKey(event);
-}
-
-void FileListPane::HandleMouseDown(kit::Event& event) {
-    CompleteScan();
-    kit::ListViewer::HandleMouseDown(event);
 }
 
 void FileListPane::StateChanged(std::uint16_t bit, bool on) {

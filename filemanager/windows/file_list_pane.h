@@ -86,6 +86,23 @@ public:
     void HandleBroadcast(kit::Event& event) override;
     void HandleKey(kit::Event& event) override;
     void HandleMouseDown(kit::Event& event) override;
+    void HandleCommand(kit::Event& event) override;
+    // Focus moves carry the tag with them unless KeepTags is set (FocusTagging).
+    void FocusItem(std::int32_t index) override;
+    // Space on a row, or a double click on a file without a viewer: runs it (106).
+    void ItemChosen(std::int32_t index) override;
+
+    // --- Tagging and the per-file commands -------------------------------------------------
+    // Tags or untags an item: marked for the redraw and announced (3104) once per change.
+    void SetTag(FileItem& item, bool on);
+    // The row becomes the only tagged row and the focused one.
+    void SelectOnly(std::int32_t row);
+    void RunFileCommand(std::uint16_t command, bool ask);
+    void CopyDialog(FileItem& item);
+    void DeleteTagged();
+    void RenameDialog(FileItem& item);
+    void EditAttributes(FileItem& item);
+    virtual void BeginDrag(kit::Point where, std::int32_t row);
     void StateChanged(std::uint16_t bit, bool on) override;
     void SetFont(const kit::FontRef& font) override;
     void SizeRange(kit::Point& min, kit::Point& max) override;
@@ -97,6 +114,12 @@ public:
     void Store(kit::Stream& stream) const override;
 
 private:
+    // Reverse (116), clear (117) or tag per wildcard (118).
+    void ChangeTags(std::uint16_t command);
+    bool DropAt(void* operation);
+    // Waits for the pointer to move with the left button held, then drags; false when the
+    // button went up first.
+    bool DragTest(kit::Event& event, std::int32_t row);
     void ResetRows();
     // Totals, column widths and the row count of the list shown.
     FileTotals MeasureRows(bool reset);

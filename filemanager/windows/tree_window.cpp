@@ -204,6 +204,9 @@ void TreeWindow::HandleCommand(kit::Event& event) {
     case Command::DisplayPreferences:
         EditDisplaySettings();
         break;
+    case Command::CreateDirectory:
+        if (tree != nullptr) tree->CreateDirectory();
+        break;
     default:
         return;
     }

@@ -1,6 +1,7 @@
 // Fuzzes the configuration reader: any bytes as a configuration file, read as at start-up
 // (the fixed part, then the saved windows, the trash position and the history block). A
 // damaged file must only ever keep defaults and report itself.
+#include "filemanager/app/associations.h"
 #include "filemanager/app/config_file.h"
 #include "kit/core/history.h"
 #include "kit/core/memory_stream.h"
@@ -55,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in.SetTypeRegistry(&types);
     norp::ProgramSettings settings;
     Host host;
-    norp::KeptAssociationList associations;
+    // The program's association list, as it reads and writes it.
+    norp::InitAssociations();
+    norp::AssociationConfigPart associations;
     Desktop desktop;
     norp::ReadConfig(in, settings, host, associations);
     norp::ReadDesktopPart(in, desktop);
@@ -64,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kit::MemoryStream out;
     norp::WriteConfig(out, settings, host, associations);
     if (!out.Ok()) __builtin_trap();
+    norp::DoneAssociations();
     kit::DoneHistory();
     return 0;
 }

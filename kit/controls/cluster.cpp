@@ -26,8 +26,19 @@ bool Cluster::ItemEnabled(int item) const {
            (EnableMask & (1u << item)) != 0;
 }
 
+void Cluster::FollowEnabledItems() {
+    bool any = false;
+    for (int i = 0; i < static_cast<int>(Items.size()) && !any; ++i)
+        any = ItemEnabled(i);
+    if (any)
+        Options |= OptionSelectable;
+    else
+        Options &= ~OptionSelectable;
+}
+
 void Cluster::SetEnableMask(std::uint32_t mask) {
     EnableMask = mask;
+    FollowEnabledItems();
     if (!ItemEnabled(Sel)) {
         for (int i = 0; i < static_cast<int>(Items.size()); ++i)
             if (ItemEnabled(i)) {
@@ -167,6 +178,7 @@ void Cluster::Load(Stream& stream) {
             Sel = i;
             break;
         }
+    FollowEnabledItems();
 }
 
 void Cluster::Store(Stream& stream) const {

@@ -31,7 +31,8 @@ public:
     int Sel = 0;                           // the item with the focus mark
 
     bool ItemEnabled(int item) const;
-    // Sets the enable mask; the focus mark moves to an enabled item.
+    // Sets the enable mask; the focus mark moves to an enabled item. A cluster without an
+    // enabled item takes no focus: Tab and clicks pass over it.
     void SetEnableMask(std::uint32_t mask);
     virtual bool Marked(int item) const = 0;
     // What Space or a click does to an enabled item.
@@ -56,6 +57,9 @@ public:
 
 protected:
     void MoveSel(int delta);
+
+private:
+    void FollowEnabledItems();
 };
 
 class CheckBoxes : public Cluster {
@@ -71,6 +75,8 @@ public:
 class RadioButtons : public Cluster {
 public:
     using Cluster::Cluster;
+    // Value NoItem marks none.
+    static constexpr std::uint32_t NoItem = 0xFFFF;
     bool Marked(int item) const override { return static_cast<std::uint32_t>(item) == Value; }
     void Press(int item) override;
     std::string_view MarkText(bool marked) const override { return marked ? "(*)" : "( )"; }

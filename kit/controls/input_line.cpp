@@ -59,9 +59,12 @@ std::size_t InputLine::TransferData(int mode, void* record) {
     auto* bytes = static_cast<unsigned char*>(record);
     if (mode == 1) {
         const std::size_t length = std::min<std::size_t>(bytes[0], editor_.MaxLength());
-        SetText(std::string_view(reinterpret_cast<const char*>(bytes + 1), length));
+        std::string text(reinterpret_cast<const char*>(bytes + 1), length);
+        if (validator_) validator_->AdjustTransferText(text, TransferSet);
+        SetText(text);
     } else if (mode == 2) {
-        const std::string& text = Text();
+        std::string text = Text();
+        if (validator_) validator_->AdjustTransferText(text, TransferGet);
         const std::size_t length = std::min(text.size(), editor_.MaxLength());
         std::memset(bytes, 0, size);
         bytes[0] = static_cast<unsigned char>(length);

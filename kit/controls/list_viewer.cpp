@@ -379,8 +379,12 @@ std::string ListBox::ItemText(std::int32_t index) const {
 }
 
 void ListBox::DrawItem(DrawContext& dc, std::int32_t index, const Rect& r, std::uint16_t color) {
-    dc.DrawTextInRect(r, ItemText(index), 0, color, TextFillBackground);
-    (void)index;
+    // The text keeps a gap from the row's left edge (the list's edge or a column line), as
+    // an input line's text does.
+    constexpr int TextIndent = 3;
+    dc.FillRect(r, Background(color));
+    dc.DrawTextInRect({r.Left + TextIndent, r.Top, r.Right, r.Bottom}, ItemText(index), 0, color,
+                      0);
 }
 
 std::size_t ListBox::TransferData(int mode, void* record) {

@@ -26,6 +26,8 @@ std::size_t Validator::TransferValue(std::string&, void*, int) {
     return 0;
 }
 
+void Validator::AdjustTransferText(std::string&, int) {}
+
 bool Validator::Check(std::string_view text) {
     if (AcceptsText(text)) return true;
     ReportInvalid();

@@ -41,6 +41,10 @@ public:
     // Moves a line's data when ValidatorTransfer is set: returns the size of the data in
     // the record (0: the line's own string[n] form applies).
     virtual std::size_t TransferValue(std::string& text, void* data, int direction);
+    // For a validator whose data is the line's own string[n] (TransferValue gave 0): changes
+    // the text taken from the record before the line shows it (TransferSet) and the line's
+    // text before it goes into the record (TransferGet). The default leaves it alone.
+    virtual void AdjustTransferText(std::string& text, int direction);
 
     // AcceptsText, then ReportInvalid when it refused.
     bool Check(std::string_view text);

@@ -20,8 +20,10 @@ void Collection::SetLimit(int limit) {
     limit = std::clamp(limit, Count(), maxSize_);
     if (limit < limit_) {
         items_.shrink_to_fit();
-    } else if (limit > limit_) {
-        items_.reserve(static_cast<std::size_t>(limit));
+    } else if (limit > limit_ && static_cast<std::size_t>(limit) > items_.capacity()) {
+        // The memory grows at least twofold, so that a list growing by a small delta
+        // item after item is not copied again at every step.
+        items_.reserve(std::max(static_cast<std::size_t>(limit), 2 * items_.capacity()));
     }
     limit_ = limit;
 }

@@ -69,6 +69,24 @@ bool DosFileStream::Open(std::string_view path, std::uint16_t mode, std::size_t 
     return true;
 }
 
+void DosFileStream::Adopt(dos::File file, std::string_view path, std::size_t bufferSize) {
+    if (file_.IsOpen()) Close();
+    ClearError();
+    path_ = std::string(path);
+    position_ = 0;
+    bufferStart_ = 0;
+    bufferLength_ = 0;
+    writing_ = false;
+    buffer_.assign(std::max<std::size_t>(bufferSize, 16), 0);
+    file_ = std::move(file);
+}
+
+bool DosFileStream::SetFileTime(std::uint32_t packed) {
+    if (Status != StreamOk) return false;
+    if (!file_.IsOpen()) return Check(dos::ErrCode::InvalidHandle);
+    return Check(file_.SetTime(packed));
+}
+
 void DosFileStream::Close() {
     if (!file_.IsOpen()) return;
     if (Status == StreamOk) FlushWrites();

@@ -41,6 +41,13 @@ public:
     // Writes what is buffered and closes; a failure of either is StreamError.
     void Close();
     bool IsOpen() const { return file_.IsOpen(); }
+    // Takes over a file that is already open (a temporary made exclusively), closing the
+    // current one first; the stream starts good at position 0.
+    void Adopt(platform::dos::File file, std::string_view path,
+               std::size_t bufferSize = DefaultStreamBuffer);
+    // Stamps the open file with a packed time (applied when it closes); a failure is
+    // StreamError with the DOS error.
+    bool SetFileTime(std::uint32_t packed);
     const std::string& Path() const { return path_; }
 
     std::int64_t GetPos() override { return position_; }

@@ -88,7 +88,7 @@ constexpr std::array<KitText, 41> BuiltInTexts = {{
     {80, "~W~indows"},
     {81, "~D~elete"},
     {82, "Mouse Options"},
-    {83, "~H~orizontal speed"},
+    {83, "H~o~rizontal speed"},
     {84, "~V~ertical speed"},
     {85, "Double-speed ~t~hreshold"},
     {86, "Acceleration ~p~rofile"},

@@ -188,7 +188,9 @@ void MouseDialog::ShowSettings(const MouseSettings& settings) {
     if (ProfileButtons != nullptr) {
         const bool supported = settings.Profile >= 0 && settings.Profile < MouseProfiles;
         ProfileButtons->SetEnableMask(supported ? 0xFFFFFFFFu : 0u);
-        ProfileButtons->Value = supported ? static_cast<std::uint32_t>(settings.Profile) : 0;
+        // No profile (-1): none is marked.
+        ProfileButtons->Value =
+            supported ? static_cast<std::uint32_t>(settings.Profile) : RadioButtons::NoItem;
         ProfileButtons->DrawView();
     }
 }

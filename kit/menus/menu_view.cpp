@@ -126,7 +126,10 @@ MenuBox::MenuBox(Point origin, Menu menu, MenuView* parent) {
 }
 
 Point MenuBox::NeededSize() const {
-    const Font& font = GetFont();
+    // A box is measured before it is inserted: with the font it will be drawn in, which the
+    // application resolves (the fallback font alone would size the rows differently).
+    const Application* app = App() != nullptr ? App() : TheApplication();
+    const Font& font = app != nullptr ? app->ResolveFont(FontReference) : GetFont();
     int textWidth = 0, keyWidth = 0, height = 2 * BoxBorder;
     bool arrows = false;
     for (const MenuItem& item : Items.Items) {

@@ -294,6 +294,17 @@ void Application::FetchEvent(Event& event) {
     WaitForInput();
 }
 
+bool Application::PollEvent(Event& event) {
+    event = {};
+    if (!queue_.empty()) {
+        event = queue_.front();
+        queue_.pop_front();
+        return true;
+    }
+    pump_->Pump();
+    return PollInput(event);
+}
+
 void Application::IdleStep() {
     UpdateWindowCommands();
     if (commandsChanged_) {

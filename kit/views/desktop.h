@@ -30,6 +30,10 @@ public:
     void SetBackground(std::unique_ptr<View> view);
     // Inserts a view just in front of the background, behind every window.
     View* InsertBehindWindows(std::unique_ptr<View> view);
+    // Where a drag-and-drop offers its drop: the front visible child that holds the global
+    // point. The background counts, so a view painted on it (a trash can) can take drops
+    // where no window covers the point.
+    View* DropTargetAt(Point global) const { return ChildAt(global); }
 
     // Tiling arranges windows side by side first (columns) when set, else stacked first.
     bool TileColumnsFirst = false;

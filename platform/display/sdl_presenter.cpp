@@ -35,8 +35,9 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Open(const DisplayOptions& options,
     }
     std::unique_ptr<SdlPresenter> p(new SdlPresenter());
     p->fixedScale_ = options.scale;
+    // Hidden until its size is known: it is placed for the size it is shown at.
     p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, 640, 400, SDL_WINDOW_SHOWN);
+                                  SDL_WINDOWPOS_CENTERED, 640, 400, SDL_WINDOW_HIDDEN);
     if (p->window_) p->renderer_ = SDL_CreateRenderer(p->window_, -1, 0);
     if (!p->window_ || !p->renderer_) {
         error = std::string("SDL cannot open a window: ") + SDL_GetError();
@@ -44,6 +45,7 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Open(const DisplayOptions& options,
     }
     SDL_StopTextInput(); // keys are read as keys; no input method in between
     p->Resize(640, 400);
+    SDL_ShowWindow(p->window_);
     p->frame_.Resize(640, 400);
     p->Redraw();
     return p;
@@ -86,7 +88,16 @@ void SdlPresenter::Resize(int width, int height) {
     SDL_RenderSetLogicalSize(renderer_, width, height);
     SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
     scale_ = FitScale(width, height);
+    int oldWidth = 0, oldHeight = 0;
+    SDL_GetWindowSize(window_, &oldWidth, &oldHeight);
+    if (oldWidth == width * scale_ && oldHeight == height * scale_) return;
     SDL_SetWindowSize(window_, width * scale_, height * scale_);
+    // Placed anew for its new size: a window system without a window manager keeps the
+    // corner where it was, and a grown window would hang off the screen.
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0) display = 0;
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
 bool SdlPresenter::Present() {

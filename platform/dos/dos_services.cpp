@@ -4,6 +4,7 @@
 #include "platform/dos/dos_services.h"
 
 #include "platform/dos/host_state.h"
+#include "platform/fat/fat_volume.h"
 #include "platform/dos/wildcard.h"
 
 #include <cerrno>
@@ -142,6 +143,14 @@ void DosServices::ForceNoAttributeStore(bool on) { state_->forceNoStore = on; }
 
 Err DosServices::Normalize(P path, unsigned flags, std::string& out, P base) {
     Resolved r;
+    bool wild = (flags & PathFlag::Wildcards) != 0;
+    Err fe = 0;
+    if (fat::FatVolume* v = state_->Diskette(path, base, wild, r, fe)) {
+        if (!fe)
+            fe = v->Normalize(r.parts, wild);
+        out = r.drive ? r.DosPath() : std::string(path);
+        return fe;
+    }
     Err e = state_->Resolve(path, base, (flags & PathFlag::Wildcards) != 0, r);
     out = r.drive ? r.DosPath() : std::string(path);
     return e;
@@ -201,6 +210,18 @@ Err DosServices::CurrentDirectory(char drive, std::string& dir) {
 
 Err DosServices::ChangeDirectory(P path, bool selectDrive) {
     Resolved r;
+    Err fe = 0;
+    if (fat::FatVolume* v = state_->Diskette(path, {}, false, r, fe)) {
+        std::uint8_t attr = 0;
+        if (fe == ErrCode::InvalidDrive || (!fe && (fe = v->Normalize(r.parts, false)) == ErrCode::NotReady))
+            return fe;
+        if (fe || v->GetAttributes(r.parts, attr) || !(attr & Attr::Directory))
+            return ErrCode::PathNotFound;
+        r.drive->cwd = r.parts;
+        if (selectDrive)
+            state_->current = r.drive->spec.letter;
+        return ErrCode::Ok;
+    }
     Err e = state_->Resolve(path, {}, false, r);
     if (e == ErrCode::InvalidDrive || e == ErrCode::NotReady)
         return e;
@@ -235,6 +256,7 @@ Err DosServices::RefreshIfChanged(char drive, int threshold, bool& changed) {
     if (d->kind == DriveKind::Diskette)
         state_->CheckImage(*d, st);
     if (st >= threshold && threshold > 0) {
+        state_->DropVolume(d->spec.letter);
         d->cwd.clear();
         state_->LoadLabel(*d);
         changed = true;
@@ -267,6 +289,8 @@ Err DosServices::FreeSpace(char drive, std::uint64_t& total, std::uint64_t& free
     DriveRecord* d = state_->Drive(drive ? drive : state_->current);
     if (!d)
         return ErrCode::InvalidDrive;
+    if (fat::FatVolume* v = state_->VolumeOf(d->spec.letter))
+        return v->FreeSpace(total, free);
     if (d->kind != DriveKind::Host || !d->root.Valid())
         return ErrCode::NotReady;
     struct statvfs v {};
@@ -282,10 +306,10 @@ Err DosServices::GetLabel(char drive, std::string& label) {
     DriveRecord* d = state_->Drive(drive ? drive : state_->current);
     if (!d)
         return ErrCode::InvalidDrive;
-    if (d->kind == DriveKind::Diskette ? !d->imagePresent : !d->root.Valid())
+    if (fat::FatVolume* v = state_->VolumeOf(d->spec.letter))
+        return v->GetLabel(label);
+    if (!d->root.Valid())
         return ErrCode::NotReady;
-    if (d->kind == DriveKind::Diskette)
-        return ErrCode::NotReady; // the diskette file services are not attached
     label = d->label;
     return ErrCode::Ok;
 }
@@ -294,6 +318,8 @@ Err DosServices::SetLabel(char drive, P label) {
     DriveRecord* d = state_->Drive(drive ? drive : state_->current);
     if (!d)
         return ErrCode::InvalidDrive;
+    if (fat::FatVolume* v = state_->VolumeOf(d->spec.letter))
+        return d->spec.readOnly ? ErrCode::WriteProtected : v->SetLabel(label);
     if (d->kind != DriveKind::Host || !d->root.Valid())
         return ErrCode::NotReady;
     if (d->spec.readOnly)
@@ -314,6 +340,15 @@ Err DosServices::HostPathOf(P dosPath, std::string& hostPath) {
         return ErrCode::AccessDenied; // a host program cannot reach into an image
     if (e != ErrCode::Ok || !r.lastExists)
         return ErrCode::PathNotFound;
+    if (S_ISLNK(r.st.st_mode)) {
+        // A host path through the link would lead wherever it points. Only a link to a
+        // regular file beneath the root is followed, as the file services follow it; one
+        // that leads out, dangles or names a directory is a file that cannot be opened.
+        struct stat target {};
+        return state_->FollowLink(*r.drive, r.RelPath(), target, &hostPath)
+                   ? ErrCode::Ok
+                   : ErrCode::AccessDenied;
+    }
     std::string root = r.drive->canonicalRoot;
     std::string rel = r.RelPath();
     hostPath = rel.empty() ? root : (root == "/" ? "/" + rel : root + "/" + rel);
@@ -337,7 +372,12 @@ Err DosServices::DosPathOfHost(P hostPath, std::string& dosPath) {
     return ErrCode::Ok;
 }
 
-std::size_t DosServices::OpenHandleCount() { return state_->openHandles; }
+std::size_t DosServices::OpenHandleCount() {
+    std::size_t n = state_->openHandles;
+    for (auto& [letter, v] : state_->volumes)
+        n += v->OpenHandles();
+    return n;
+}
 std::size_t DosServices::OpenSearchCount() { return state_->openSearches; }
 
 } // namespace platform::dos

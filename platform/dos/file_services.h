@@ -185,6 +185,10 @@ public:
     virtual Err Open(P path, std::uint8_t mode, Create how, std::uint8_t attr, File& file) = 0;
     virtual Err Erase(P path) = 0;
     virtual Err Rename(P from, P to) = 0;
+    // Renames temp over final. Only a file is replaced (a link to a file beneath the root is
+    // replaced itself); anything else in the way gives 5. The new file takes the old one's
+    // mode and, where allowed, its owner; its data reaches the disk before the rename, the
+    // directory after it.
     virtual Err Replace(P temp, P final, bool overProtected) = 0;
     virtual Err MakeDir(P path) = 0;
     virtual Err RemoveDir(P path) = 0;
@@ -218,7 +222,9 @@ public:
     virtual void RescanDrives() = 0;
 
     // Host paths, for starting programs only: the host path of a DOS path on a host drive
-    // (3 when it cannot be resolved, 5 inside a diskette image), and the DOS path of a host
+    // (3 when it cannot be resolved, 5 inside a diskette image or for a link that leads out
+    // of the root, dangles or names a directory; a link to a regular file beneath the root
+    // gives that file's path), and the DOS path of a host
     // path through the host drive with the longest root prefix (3 when none covers it).
     virtual Err HostPathOf(P dosPath, std::string& hostPath) = 0;
     virtual Err DosPathOfHost(P hostPath, std::string& dosPath) = 0;

@@ -2,6 +2,7 @@
 // remove directory, attributes, identity and containment.
 #include "platform/dos/dos_services.h"
 #include "platform/dos/host_state.h"
+#include "platform/fat/fat_volume.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -55,6 +56,8 @@ bool IsCurrentSomewhere(HostState& s, const HostId& id) {
 
 Err DosServices::Erase(P path) {
     HostState& s = *state_;
+    if (Err fe; s.OnDiskette(path, fe, [](auto& v, auto& p) { return v.Erase(p); }))
+        return fe;
     Resolved r;
     Err e = s.Resolve(path, {}, false, r);
     if (e != ErrCode::Ok)
@@ -77,6 +80,8 @@ Err DosServices::Erase(P path) {
 
 Err DosServices::Rename(P from, P to) {
     HostState& s = *state_;
+    if (Err fe; DisketteMove(s, from, to, fe, [](auto& v, auto& a, auto& b) { return v.Rename(a, b); }))
+        return fe;
     Resolved a, b;
     if (Err e = ResolveMovePair(s, from, to, a, b); e != ErrCode::Ok)
         return e;
@@ -102,8 +107,15 @@ Err DosServices::Rename(P from, P to) {
     }
     int r = ::renameat2(a.parent.Get(), oldName.c_str(), b.parent.Get(), newName.c_str(),
                         RENAME_NOREPLACE);
-    if (r != 0 && errno == EEXIST && caseOnly)
+    if (r != 0 && errno == EEXIST && caseOnly) {
+        // On a case-folding directory the new spelling names the source itself; anywhere
+        // else another file took the name meanwhile, and it must not be replaced.
+        struct stat st {};
+        if (::fstatat(b.parent.Get(), newName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            IdOf(st) != IdOf(a.st))
+            return ErrCode::AccessDenied;
         r = ::renameat(a.parent.Get(), oldName.c_str(), b.parent.Get(), newName.c_str());
+    }
     if (r != 0 && errno == EINVAL) {
         // The file system cannot refuse replacement itself.
         if (isDir) {
@@ -126,20 +138,43 @@ Err DosServices::Rename(P from, P to) {
 
 Err DosServices::Replace(P temp, P final, bool overProtected) {
     HostState& s = *state_;
+    if (Err fe; DisketteMove(s, temp, final, fe, [&](auto& v, auto& a, auto& b) { return v.Replace(a, b, overProtected); }))
+        return fe;
     Resolved a, b;
     if (Err e = ResolveMovePair(s, temp, final, a, b); e != ErrCode::Ok)
         return e;
     if (a.isRoot || b.isRoot || !S_ISREG(a.st.st_mode) || b.ambiguous)
         return ErrCode::AccessDenied;
     std::string tempName = a.LastName(), finalName = b.LastName();
-    int r;
+    struct stat old = b.st;
     if (b.lastExists) {
-        if (S_ISDIR(b.st.st_mode))
+        // Only a file is replaced: a directory, a FIFO, a socket or a device in the way, or a
+        // link that does not lead to a file beneath the root, stays as it is.
+        if (S_ISLNK(old.st_mode) && !s.FollowLink(*b.drive, b.RelPath(), old))
             return ErrCode::AccessDenied;
-        if (S_ISREG(b.st.st_mode) && !(b.st.st_mode & S_IWUSR) && !overProtected)
+        if (!S_ISREG(old.st_mode))
+            return ErrCode::AccessDenied;
+        if (!(old.st_mode & S_IWUSR) && !overProtected)
             return ErrCode::AccessDenied;
         if (s.shares.IsOpen(EntryId(s, b)))
             return ErrCode::SharingViolation;
+    }
+    // The new file takes the old one's owner (where allowed) and mode, and its data is on
+    // the disk before the rename makes it the file.
+    Fd tempFd(::openat(a.parent.Get(), tempName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat tst {};
+    if (!tempFd.Valid() || ::fstat(tempFd.Get(), &tst) != 0 || IdOf(tst) != IdOf(a.st))
+        return ErrCode::AccessDenied;
+    if (b.lastExists) {
+        if (::fchown(tempFd.Get(), old.st_uid, old.st_gid) != 0 && errno != EPERM)
+            return ErrorFromErrno(errno);
+        if (::fchmod(tempFd.Get(), old.st_mode & 07777) != 0)
+            return ErrorFromErrno(errno);
+    }
+    if (::fsync(tempFd.Get()) != 0)
+        return ErrorFromErrno(errno, ErrContext::Write);
+    int r;
+    if (b.lastExists) {
         r = ::renameat(a.parent.Get(), tempName.c_str(), b.parent.Get(), finalName.c_str());
         if (r == 0)
             s.fallbackAttrs.erase(IdOf(b.st));
@@ -157,11 +192,17 @@ Err DosServices::Replace(P temp, P final, bool overProtected) {
         return ErrorFromErrno(errno, ErrContext::Create);
     s.index.Removed(a.parentId, tempName);
     s.index.Added(b.parentId, finalName);
+    // The rename itself reaches the disk with the directory.
+    Fd dir(::openat(b.parent.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Valid())
+        ::fsync(dir.Get());
     return ErrCode::Ok;
 }
 
 Err DosServices::MakeDir(P path) {
     HostState& s = *state_;
+    if (Err fe; s.OnDiskette(path, fe, [](auto& v, auto& p) { return v.MakeDir(p); }))
+        return fe;
     Resolved r;
     Err e = s.Resolve(path, {}, false, r);
     if (e == ErrCode::Ok || r.ambiguous)
@@ -179,6 +220,8 @@ Err DosServices::MakeDir(P path) {
 
 Err DosServices::RemoveDir(P path) {
     HostState& s = *state_;
+    if (Err fe; s.OnDiskette(path, fe, [&](auto& v, auto& p) { return RemoveDisketteDir(s, v, p); }))
+        return fe;
     Resolved r;
     Err e = s.Resolve(path, {}, false, r);
     if (e == ErrCode::FileNotFound)
@@ -206,6 +249,8 @@ Err DosServices::RemoveDir(P path) {
 Err DosServices::GetAttributes(P path, std::uint8_t& attr) {
     HostState& s = *state_;
     attr = 0;
+    if (Err fe; s.OnDiskette(path, fe, [&](auto& v, auto& p) { return v.GetAttributes(p, attr); }))
+        return fe;
     Resolved r;
     Err e = s.Resolve(path, {}, false, r);
     if (e != ErrCode::Ok)
@@ -223,6 +268,8 @@ Err DosServices::GetAttributes(P path, std::uint8_t& attr) {
 
 Err DosServices::SetAttributes(P path, std::uint8_t attr) {
     HostState& s = *state_;
+    if (Err fe; s.OnDiskette(path, fe, [&](auto& v, auto& p) { return v.SetAttributes(p, attr); }))
+        return fe;
     if (attr & (Attr::Volume | Attr::Directory))
         return ErrCode::AccessDenied;
     if (attr & ~0x27)
@@ -262,14 +309,17 @@ Err DosServices::SetAttributes(P path, std::uint8_t attr) {
     if (wantRo != isRo) {
         mode_t mode = st.st_mode & 07777;
         mode = wantRo ? (mode & ~mode_t(0222)) : (mode | (0222 & ~s.umask));
-        if (::fchmodat(dirFd, name.c_str(), mode, 0) != 0)
-            return ErrorFromErrno(errno);
+        // Never through a link that took the entry's place since it was resolved.
+        if (::fchmodat(dirFd, name.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == EOPNOTSUPP ? ErrCode::AccessDenied : ErrorFromErrno(errno);
     }
     return ErrCode::Ok;
 }
 
 Err DosServices::Identity(P path, HostId& id) {
     HostState& s = *state_;
+    if (Err fe; s.OnDiskette(path, fe, [&](auto& v, auto& p) { return v.Identity(p, id); }))
+        return fe;
     Resolved r;
     Err e = s.Resolve(path, {}, false, r);
     if (e != ErrCode::Ok)
@@ -281,6 +331,8 @@ Err DosServices::Identity(P path, HostId& id) {
 Err DosServices::IsSameOrInside(P dir, P path, bool& inside) {
     HostState& s = *state_;
     inside = false;
+    if (Err fe; DisketteInside(s, dir, path, inside, fe))
+        return fe;
     Resolved a, b;
     Err e = s.Resolve(dir, {}, false, a);
     if (e != ErrCode::Ok)

@@ -2,6 +2,7 @@
 // DOS errors, stamping and attributes applied at close, temporary files made exclusively.
 #include "platform/dos/dos_services.h"
 #include "platform/dos/host_state.h"
+#include "platform/fat/fat_volume.h"
 #include "platform/dos/packed_time.h"
 #include "platform/dos/wildcard.h"
 
@@ -136,11 +137,10 @@ public:
         struct stat st {};
         bool haveStat = ::fstat(fd_, &st) == 0;
         if (state_ && drive_ && haveStat && wrote_) {
-            // A handle that wrote sets the archive bit.
-            std::string self = "/proc/self/fd/" + std::to_string(fd_);
-            auto stored = state_->StoredBits(*drive_, -1, self, st);
+            // A handle that wrote sets the archive bit, through its own descriptor.
+            auto stored = state_->StoredBitsOfOpen(*drive_, fd_, st);
             if (stored && !(*stored & Attr::Archive))
-                state_->StoreBits(*drive_, -1, self, st, *stored | Attr::Archive);
+                state_->StoreBitsOfOpen(*drive_, fd_, st, *stored | Attr::Archive);
         }
         if (pendingTime_) {
             std::time_t t = 0;
@@ -189,6 +189,8 @@ unsigned AccessBits(unsigned access) { return access == 0 ? 1 : access == 1 ? 2 
 Err DosServices::Open(P path, std::uint8_t mode, Create how, std::uint8_t attr, File& file) {
     file.Close();
     HostState& s = *state_;
+    if (Err fe; s.OnDiskette(path, fe, [&](auto& v, auto& p) { return v.Open(p, mode, how, attr, file); }))
+        return fe;
     unsigned access = mode & 7, share = (mode >> 4) & 7;
     if (access > 2 || share > 4)
         return ErrCode::InvalidAccessCode;
@@ -288,6 +290,13 @@ Err DosServices::Open(P path, std::uint8_t mode, Create how, std::uint8_t attr, 
 Err DosServices::CreateTemp(P dir, P prefix, File& file, std::string& path, std::uint8_t attr) {
     file.Close();
     HostState& s = *state_;
+    if (Err fe; s.OnDiskette(dir, fe, [&](auto& v, auto& p) {
+            std::vector<std::string> made;
+            Err e = v.CreateTemp(p, prefix, file, made, attr);
+            path = e ? std::string() : file.Path();
+            return e;
+        }))
+        return fe;
     Resolved r;
     Err e = s.Resolve(dir, {}, false, r);
     if (e == ErrCode::FileNotFound)
@@ -313,8 +322,10 @@ Err DosServices::CreateTemp(P dir, P prefix, File& file, std::string& path, std:
     unsigned count = 1;
     for (unsigned i = 0; i < digits; ++i)
         count *= hex ? 16 : 10;
-    std::random_device rd;
-    unsigned start = unsigned(rd()) % count;
+    // Where the search for a free name starts; the name is taken exclusively, so it needs
+    // no strength, and the device is opened once rather than for every temporary file.
+    static std::minstd_rand pick{std::random_device{}()};
+    unsigned start = unsigned(pick()) % count;
     mode_t perm = hex ? 0666 : 0600; // a commit temporary becomes the final file
     for (unsigned i = 0; i < count; ++i) {
         unsigned n = (start + i) % count;

@@ -5,6 +5,7 @@
 #include "platform/dos/wildcard.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
@@ -140,6 +141,25 @@ Err HostState::Resolve(std::string_view path, std::string_view base, bool wildca
     if (d->kind != DriveKind::Host || !d->root.Valid())
         return ErrCode::NotReady;
 
+    // The directories on the way in one call when each is there under its exact name and
+    // none is a link: the walk below would find the same directory. Anything else (a name
+    // found only case-blind, a link, a missing part) takes the walk, with its own errors.
+    if (r.parts.size() >= 3) {
+        std::string way;
+        for (std::size_t i = 0; i + 1 < r.parts.size(); ++i) {
+            if (i)
+                way += '/';
+            way += r.parts[i];
+        }
+        struct open_how how {};
+        how.flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        Fd parent(int(::syscall(SYS_openat2, d->root.Get(), way.c_str(), &how, sizeof how)));
+        struct stat pst {};
+        if (parent.Valid() && ::fstat(parent.Get(), &pst) == 0)
+            return ResolveLast(*d, std::move(parent), IdOf(pst), wildcardsLast, r);
+    }
+
     Fd dir(::openat(d->root.Get(), ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!dir.Valid())
         return ErrorFromErrno(errno, ErrContext::Directory);
@@ -165,6 +185,12 @@ Err HostState::Resolve(std::string_view path, std::string_view base, bool wildca
         dir = std::move(next);
         dirId = IdOf(st);
     }
+    return ResolveLast(*d, std::move(dir), dirId, wildcardsLast, r);
+}
+
+Err HostState::ResolveLast(DriveRecord& drive, Fd dir, const HostId& dirId, bool wildcardsLast,
+                           Resolved& r) {
+    DriveRecord* d = &drive;
     r.parent = std::move(dir);
     r.parentId = dirId;
     if (wildcardsLast && HasWildcards(r.parts.back()))
@@ -180,7 +206,8 @@ Err HostState::Resolve(std::string_view path, std::string_view base, bool wildca
     return ErrCode::FileNotFound;
 }
 
-bool HostState::FollowLink(DriveRecord& d, const std::string& rel, struct stat& target) {
+bool HostState::FollowLink(DriveRecord& d, const std::string& rel, struct stat& target,
+                           std::string* hostPath) {
     struct open_how how {};
     how.flags = O_PATH | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
@@ -188,6 +215,15 @@ bool HostState::FollowLink(DriveRecord& d, const std::string& rel, struct stat& 
     if (fd < 0)
         return false; // leads out, dangles, or openat2 is missing: not followed
     bool ok = ::fstat(int(fd), &target) == 0 && S_ISREG(target.st_mode);
+    if (ok && hostPath) {
+        // Where the link leads, as the kernel resolved it beneath the root.
+        char buf[PATH_MAX];
+        std::string self = "/proc/self/fd/" + std::to_string(fd);
+        ssize_t n = ::readlink(self.c_str(), buf, sizeof buf);
+        ok = n > 0 && std::size_t(n) < sizeof buf && buf[0] == '/';
+        if (ok)
+            hostPath->assign(buf, std::size_t(n));
+    }
     ::close(int(fd));
     return ok;
 }

@@ -2,6 +2,7 @@
 // pseudo-entry, "." and "..", direct lookups for patterns without wildcards.
 #include "platform/dos/dos_services.h"
 #include "platform/dos/host_state.h"
+#include "platform/fat/fat_volume.h"
 #include "platform/dos/packed_time.h"
 #include "platform/dos/wildcard.h"
 
@@ -10,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -42,13 +44,60 @@ public:
         // The workers use the directory's descriptor: they finish before it closes.
         if (preparing.joinable())
             preparing.join();
-        if (dir)
-            ::closedir(dir);
+        if (fd >= 0)
+            ::close(fd);
         --state.openSearches;
     }
     HostState& state;
     DriveRecord* drive = nullptr;
-    DIR* dir = nullptr;   // the one directory descriptor of this search
+    int fd = -1;          // the one directory descriptor of this search
+    // Entries read from fd and not handed out yet.
+    std::unique_ptr<char[]> buffer;
+    std::size_t filled = 0, next = 0;
+    bool ended = false;
+    static constexpr std::size_t BufferSize = 32768;
+    // The entries taken from the remembered listing instead of fd, or those being read for
+    // it (nil when the directory is too recent to be remembered).
+    std::shared_ptr<const DirListing> replay;
+    std::size_t replayNext = 0;
+    std::shared_ptr<DirListing> recording;
+
+    // The next entry of the directory; false at its end (errno 0) or on a read error.
+    bool NextEntry(std::string_view& name, unsigned char& type) {
+        if (replay) {
+            errno = 0;
+            if (replayNext >= replay->entries.size())
+                return false;
+            const auto& e = replay->entries[replayNext++];
+            name = e.first;
+            type = e.second;
+            return true;
+        }
+        if (next >= filled) {
+            errno = 0;
+            if (ended)
+                return false;
+            if (!buffer)
+                buffer = std::make_unique<char[]>(BufferSize);
+            const ssize_t n = ::getdents64(fd, buffer.get(), BufferSize);
+            if (n <= 0) {
+                ended = n == 0;
+                if (ended && recording)
+                    state.lastListing = std::move(recording);
+                recording.reset();
+                return false;
+            }
+            filled = std::size_t(n);
+            next = 0;
+        }
+        const auto* de = reinterpret_cast<const struct dirent64*>(buffer.get() + next);
+        next += de->d_reclen;
+        name = de->d_name;
+        type = de->d_type;
+        if (recording)
+            recording->entries.emplace_back(std::string(name), type);
+        return true;
+    }
     std::string mask;
     std::uint8_t allowed = 0, required = 0;
     bool isRoot = false;
@@ -56,14 +105,12 @@ public:
     std::string label;
     std::string relDir;
     struct stat dirSt {}, parentSt {};
-    // Directories only: the directory's own entry types spare a stat of everything else.
-    bool dirsOnly = false;
     std::vector<Ahead> ahead; // the chunk being handed out
-    std::size_t next = 0;
+    std::size_t aheadNext = 0;
     std::vector<Ahead> coming; // the chunk after it, prepared meanwhile by `preparing`
     std::thread preparing;
     bool haveComing = false;
-    bool ended = false; // the directory was read to its end (or failed: endError)
+    bool namesEnded = false; // the directory was read to its end (or failed: endError)
     int endError = 0;
 };
 
@@ -117,13 +164,13 @@ void ReadNames(HostSearch& hs, Search& search, std::size_t count, std::vector<Ah
     into.clear();
     while (into.size() < count) {
         errno = 0;
-        struct dirent* de = ::readdir(hs.dir);
-        if (!de) {
+        std::string_view n;
+        unsigned char type = DT_UNKNOWN;
+        if (!hs.NextEntry(n, type)) {
             hs.endError = errno;
-            hs.ended = true;
+            hs.namesEnded = true;
             break;
         }
-        std::string_view n(de->d_name);
         if (n == "." || n == "..")
             continue;
         if (!Addressable(n)) {
@@ -132,9 +179,15 @@ void ReadNames(HostSearch& hs, Search& search, std::size_t count, std::vector<Ah
         }
         if (!MatchWildcard(hs.mask, n))
             continue;
-        // A link is never followed to a directory, so only directory entries can qualify.
-        if (hs.dirsOnly && de->d_type != DT_DIR && de->d_type != DT_UNKNOWN)
-            continue;
+        // Where the directory tells the entry's type, a directory that is not admitted, or
+        // anything else when only directories are asked for, is passed over without looking
+        // it up (a link is never a directory: links to directories are not followed).
+        if (type != DT_UNKNOWN) {
+            const bool isDir = type == DT_DIR;
+            if (isDir ? !((hs.allowed | hs.required) & Attr::Directory)
+                      : (hs.required & Attr::Directory) != 0)
+                continue;
+        }
         into.push_back(Ahead{std::string(n)});
     }
 }
@@ -162,24 +215,73 @@ void PrepareChunk(int fd, bool readStore, std::vector<Ahead>& chunk) {
 
 // Makes the next chunk the one handed out: the one prepared meanwhile, or (the first) one
 // read and prepared now; then the chunk after it is read and prepared while this one goes.
+// The names are read on this thread only (the remembered listing is kept here); the workers
+// make system calls on the descriptor and touch nothing else.
 void NextChunk(HostSearch& hs, Search& search, bool readStore) {
-    const int fd = ::dirfd(hs.dir);
     if (hs.haveComing) {
         hs.preparing.join();
         hs.ahead.swap(hs.coming);
         hs.haveComing = false;
     } else {
         ReadNames(hs, search, FirstChunk, hs.ahead);
-        PrepareChunk(fd, readStore, hs.ahead);
+        PrepareChunk(hs.fd, readStore, hs.ahead);
     }
-    hs.next = 0;
-    if (hs.ended)
+    hs.aheadNext = 0;
+    if (hs.namesEnded)
         return;
     ReadNames(hs, search, LaterChunk, hs.coming);
     if (hs.coming.empty())
         return;
     hs.haveComing = true;
-    hs.preparing = std::thread(PrepareChunk, fd, readStore, std::ref(hs.coming));
+    hs.preparing = std::thread(PrepareChunk, hs.fd, readStore, std::ref(hs.coming));
+}
+
+// Opens the directory of a wildcard search for reading, straight from the one that holds it,
+// and puts the search state into search.
+Err StartScan(HostState& s, DriveRecord& d, Resolved& dr, const std::string& mask,
+              std::uint8_t allowed, std::uint8_t required, Search& search) {
+    int rd = dr.isRoot ? ::openat(dr.parent.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                       : ::openat(dr.parent.Get(), dr.LastName().c_str(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (rd < 0)
+        return ErrorFromErrno(errno, errno == ENOENT || errno == ENOTDIR || errno == ELOOP
+                                         ? ErrContext::Directory
+                                         : ErrContext::Read);
+    auto hs = std::make_unique<HostSearch>(s);
+    hs->fd = rd;
+    // The listing read last serves while the directory's times are the ones seen with it;
+    // a directory is remembered only when its times were over 1 s old when it was read.
+    const HostId dirId = IdOf(dr.st);
+    const auto same = [](const struct timespec& a, const struct timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    if (const auto& last = s.lastListing; last && last->dir == dirId &&
+                                          same(last->mtime, dr.st.st_mtim) &&
+                                          same(last->ctime, dr.st.st_ctim)) {
+        hs->replay = last;
+    } else {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        if (now.tv_sec - std::max(dr.st.st_mtim.tv_sec, dr.st.st_ctim.tv_sec) > 1) {
+            hs->recording = std::make_shared<DirListing>();
+            hs->recording->dir = dirId;
+            hs->recording->mtime = dr.st.st_mtim;
+            hs->recording->ctime = dr.st.st_ctim;
+        }
+    }
+    hs->drive = &d;
+    hs->mask = mask;
+    hs->allowed = allowed;
+    hs->required = required;
+    hs->isRoot = dr.isRoot;
+    hs->dirSt = dr.st;
+    hs->relDir = dr.RelPath();
+    hs->label = (dr.isRoot && (allowed & Attr::Volume)) ? d.label : std::string();
+    // The parent's entry is looked up only when the search can return it.
+    if (!dr.isRoot && Admitted(Attr::Directory, allowed, required) && MatchWildcard(mask, ".."))
+        ::fstatat(rd, "..", &hs->parentSt, 0);
+    search.state = std::move(hs);
+    return ErrCode::Ok;
 }
 
 } // namespace
@@ -203,6 +305,15 @@ Err DosServices::FindFirst(P pattern, std::uint16_t attrWord, Search& search, Se
     }
     if (mask.empty())
         mask = "*.*";
+    {
+        Resolved fr;
+        Err fe = 0;
+        if (fat::FatVolume* v = s.Diskette(dirText.empty() ? std::string_view(".")
+                                                             : std::string_view(dirText),
+                                             {}, false, fr, fe))
+            return fe ? (fe == ErrCode::FileNotFound ? ErrCode::PathNotFound : fe)
+                      : v->FindFirst(fr.parts, mask, attrWord, search, rec);
+    }
     Resolved dr;
     Err e = s.Resolve(dirText.empty() ? std::string_view(".") : std::string_view(dirText), {},
                       false, dr);
@@ -215,6 +326,13 @@ Err DosServices::FindFirst(P pattern, std::uint16_t attrWord, Search& search, Se
     DriveRecord& d = *dr.drive;
     std::uint8_t allowed = std::uint8_t(attrWord & 0xFF), required = std::uint8_t(attrWord >> 8);
     search.directory = dr.DosPath();
+
+    if (allowed != Attr::Volume && HasWildcards(mask)) {
+        if (Err e = StartScan(s, d, dr, mask, allowed, required, search); e != ErrCode::Ok)
+            return e;
+        Err r = FindNext(search, rec);
+        return r == ErrCode::NoMoreFiles ? ErrCode::FileNotFound : r;
+    }
 
     // The directory itself, as a descriptor beneath the root.
     Fd dirFd;
@@ -238,50 +356,27 @@ Err DosServices::FindFirst(P pattern, std::uint16_t attrWord, Search& search, Se
         return ErrCode::Ok;
     }
 
-    if (!HasWildcards(mask)) {
-        // A direct lookup, never a scan.
-        if (mask.size() > 255)
-            return ErrCode::NameTooLong;
-        std::string name = mask;
-        struct stat st {};
-        bool ambiguous = false;
-        if (name == "." || name == "..")
-            return ErrCode::FileNotFound;
-        if (!s.LookupName(d, dirFd.Get(), dirId, name, st, ambiguous))
-            return errno == ENOENT ? ErrCode::FileNotFound : ErrorFromErrno(errno);
-        if (!Addressable(name) || !Describe(s, d, dirFd.Get(), dr.RelPath(), name, st, rec) ||
-            !Admitted(rec.attr, allowed, required))
-            return ErrCode::FileNotFound;
-        return ErrCode::Ok;
-    }
-
-    auto hs = std::make_unique<HostSearch>(s);
-    int rd = ::openat(dirFd.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (rd < 0)
-        return ErrorFromErrno(errno, ErrContext::Read);
-    hs->dir = ::fdopendir(rd);
-    if (!hs->dir) {
-        ::close(rd);
-        return ErrorFromErrno(errno, ErrContext::Read);
-    }
-    hs->drive = &d;
-    hs->mask = mask;
-    hs->allowed = allowed;
-    hs->required = required;
-    hs->isRoot = dr.isRoot;
-    hs->dirSt = dr.st;
-    hs->relDir = dr.RelPath();
-    hs->dirsOnly = (required & Attr::Directory) != 0;
-    hs->label = (dr.isRoot && (allowed & Attr::Volume)) ? d.label : std::string();
-    if (!dr.isRoot)
-        ::fstatat(dirFd.Get(), "..", &hs->parentSt, 0);
-    search.state = std::move(hs);
-    Err r = FindNext(search, rec);
-    return r == ErrCode::NoMoreFiles ? ErrCode::FileNotFound : r;
+    // A direct lookup, never a scan.
+    if (mask.size() > 255)
+        return ErrCode::NameTooLong;
+    std::string name = mask;
+    struct stat st {};
+    bool ambiguous = false;
+    if (name == "." || name == "..")
+        return ErrCode::FileNotFound;
+    if (!s.LookupName(d, dirFd.Get(), dirId, name, st, ambiguous))
+        return errno == ENOENT ? ErrCode::FileNotFound : ErrorFromErrno(errno);
+    if (!Addressable(name) || !Describe(s, d, dirFd.Get(), dr.RelPath(), name, st, rec) ||
+        !Admitted(rec.attr, allowed, required))
+        return ErrCode::FileNotFound;
+    return ErrCode::Ok;
 }
 
 Err DosServices::FindNext(Search& search, SearchRec& rec) {
     auto* hs = dynamic_cast<HostSearch*>(search.state.get());
+    if (!hs && search.state && !search.directory.empty())
+        if (fat::FatVolume* v = state_->VolumeOf(search.directory[0]))
+            return v->FindNext(search, rec);
     if (!hs)
         return ErrCode::NoMoreFiles;
     HostState& s = *state_;
@@ -310,10 +405,10 @@ Err DosServices::FindNext(Search& search, SearchRec& rec) {
         ++hs->phase;
         return ErrCode::Ok;
     }
-    int fd = ::dirfd(hs->dir);
+    const int fd = hs->fd;
     for (;;) {
-        if (hs->next >= hs->ahead.size()) {
-            if (hs->ended && !hs->haveComing) {
+        if (hs->aheadNext >= hs->ahead.size()) {
+            if (hs->namesEnded && !hs->haveComing) {
                 const int e = hs->endError;
                 search.Close();
                 return e ? ErrorFromErrno(e, ErrContext::Read) : ErrCode::NoMoreFiles;
@@ -321,7 +416,7 @@ Err DosServices::FindNext(Search& search, SearchRec& rec) {
             NextChunk(*hs, search, !d.noStore && !s.forceNoStore);
             continue;
         }
-        Ahead& a = hs->ahead[hs->next++];
+        Ahead& a = hs->ahead[hs->aheadNext++];
         if (!a.statOk)
             continue; // vanished in between
         if (!Describe(s, d, fd, hs->relDir, a.name, a.st, rec, a.storeRead ? &a.store : nullptr))

@@ -1,5 +1,6 @@
 // Drive records, the name index, the share table and the attribute store of the services.
 #include "platform/dos/host_state.h"
+#include "platform/fat/fat_volume.h"
 
 #include "platform/dos/wildcard.h"
 
@@ -99,11 +100,22 @@ void NameIndex::Lookup(int dirFd, const HostId& dirId, std::string_view name,
         e = &it->second;
         lru_.splice(lru_.begin(), lru_, e->lru);
     }
+    // An entry holds while the directory did not change since a build made over a second
+    // after its last change (the timestamp granularity): a hit whose names still exist can
+    // still miss a twin the host made since, so hits are checked as misses are.
+    auto settled = [&](const Entry& entry) {
+        struct stat st {};
+        if (::fstat(dirFd, &st) != 0 || !Same(st.st_mtim, entry.mtime) ||
+            !Same(st.st_ctim, entry.ctime))
+            return false;
+        timespec newest = Before(entry.mtime, entry.ctime) ? entry.ctime : entry.mtime;
+        return entry.built.tv_sec - newest.tv_sec > 1;
+    };
     for (int round = 0; e && round < 2; ++round) {
         matches.clear();
         auto hit = e->names.find(key);
+        bool allThere = true;
         if (hit != e->names.end()) {
-            bool allThere = true;
             struct stat st {};
             for (const auto& n : hit->second) {
                 if (n == name)
@@ -113,21 +125,9 @@ void NameIndex::Lookup(int dirFd, const HostId& dirId, std::string_view name,
                 else
                     allThere = false;
             }
-            if (allThere || fresh)
-                return;
-        } else {
-            // A miss is trusted only when the directory did not change since a build made
-            // over a second after its last change (the timestamp granularity).
-            struct stat st {};
-            if (fresh)
-                return;
-            if (::fstat(dirFd, &st) == 0 && Same(st.st_mtim, e->mtime) &&
-                Same(st.st_ctim, e->ctime)) {
-                timespec newest = Before(e->mtime, e->ctime) ? e->ctime : e->mtime;
-                if (e->built.tv_sec - newest.tv_sec > 1)
-                    return;
-            }
         }
+        if (fresh || (allThere && settled(*e)))
+            return;
         e = Build(dirFd, dirId);
         fresh = true;
     }
@@ -418,44 +418,89 @@ Err HostState::SaveLabel(DriveRecord& d, std::string_view label) {
 // ---- attributes ----
 
 static std::string ProcPath(int dirFd, const std::string& name) {
-    if (dirFd < 0)
-        return name; // already a full path
     return "/proc/self/fd/" + std::to_string(dirFd) + (name.empty() ? "" : "/" + name);
 }
 
 static constexpr const char* StoreName = "user.DOSATTRIB";
 
-// Reads the store of name in dirFd without following a last link: getxattrat where the
-// kernel has it (one path step), else the descriptor's /proc path.
-static ssize_t ReadStore(int dirFd, const std::string& name, char* buf, std::size_t size) {
+namespace {
+
+// Where a store is read and written: an entry of a directory, never through a last link, or
+// the file behind an open descriptor (a handle being closed).
+struct StoreTarget {
+    int dirFd = -1;
+    const std::string* name = nullptr;
+    int fileFd = -1;
+};
+
+// Reads the store without following a last link: getxattrat where the kernel has it (one
+// path step), else the descriptor's /proc path; an open file through its descriptor.
+ssize_t ReadStore(const StoreTarget& t, char* buf, std::size_t size) {
+    if (t.fileFd >= 0)
+        return ::fgetxattr(t.fileFd, StoreName, buf, size);
 #ifdef __x86_64__
-    static std::atomic<bool> haveAt{true};
-    if (haveAt && dirFd >= 0 && !name.empty()) {
+    static std::atomic<bool> haveAt{true}; // directory reads call this on worker threads
+    if (haveAt && !t.name->empty()) {
         struct {
             std::uint64_t value;
             std::uint32_t size, flags;
         } args{std::uint64_t(reinterpret_cast<std::uintptr_t>(buf)), std::uint32_t(size), 0};
         constexpr long GetXattrAt = 464;
-        long r = ::syscall(GetXattrAt, dirFd, name.c_str(), AT_SYMLINK_NOFOLLOW, StoreName,
+        long r = ::syscall(GetXattrAt, t.dirFd, t.name->c_str(), AT_SYMLINK_NOFOLLOW, StoreName,
                            &args, sizeof args);
         if (r >= 0 || errno != ENOSYS)
             return ssize_t(r);
         haveAt = false;
     }
 #endif
-    std::string p = ProcPath(dirFd, name);
+    std::string p = ProcPath(t.dirFd, *t.name);
     return ::lgetxattr(p.c_str(), StoreName, buf, size);
 }
 
-void ReadStoreAhead(int dirFd, const std::string& name, StoreRead& out) {
+// A store read with its errno and the time it was made.
+void ReadInto(const StoreTarget& t, StoreRead& out) {
     ::clock_gettime(CLOCK_REALTIME, &out.at);
     errno = 0;
-    out.n = ReadStore(dirFd, name, out.buf, sizeof out.buf);
+    out.n = ReadStore(t, out.buf, sizeof out.buf);
     out.error = out.n < 0 ? errno : 0;
 }
 
+int WriteStore(const StoreTarget& t, const char* value, std::size_t size) {
+    if (t.fileFd >= 0)
+        return ::fsetxattr(t.fileFd, StoreName, value, size, 0);
+    std::string p = ProcPath(t.dirFd, *t.name);
+    return ::lsetxattr(p.c_str(), StoreName, value, size, 0);
+}
+
+// Writes the store of a read-only file the user owns, with the owner write bit lifted
+// around the write and the mode restored; errno set on failure.
+int WriteStoreLifted(const StoreTarget& t, const struct stat& st, const char* value,
+                     std::size_t size) {
+    const mode_t mode = st.st_mode & 07777;
+    if (t.fileFd >= 0) {
+        ::fchmod(t.fileFd, mode | S_IWUSR);
+        int r = ::fsetxattr(t.fileFd, StoreName, value, size, 0);
+        int e = errno;
+        ::fchmod(t.fileFd, mode);
+        errno = e;
+        return r;
+    }
+    int fd = ::openat(t.dirFd, t.name->empty() ? "." : t.name->c_str(),
+                      O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    std::string fp = ProcPath(fd, "");
+    ::chmod(fp.c_str(), mode | S_IWUSR);
+    int r = ::setxattr(fp.c_str(), StoreName, value, size, 0);
+    int e = errno;
+    ::chmod(fp.c_str(), mode);
+    ::close(fd);
+    errno = e;
+    return r;
+}
+
 // Our own form of a stored value: "0x" and two hex digits, optionally NUL-ended.
-static bool OurValue(std::string_view v) {
+bool OurValue(std::string_view v) {
     if (!v.empty() && v.back() == '\0')
         v.remove_suffix(1);
     return v.size() == 4 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X') &&
@@ -463,23 +508,21 @@ static bool OurValue(std::string_view v) {
            std::isxdigit(static_cast<unsigned char>(v[3]));
 }
 
-static unsigned HexDigit(char c) {
+unsigned HexDigit(char c) {
     return c <= '9' ? unsigned(c - '0') : unsigned(FoldAscii(c) - 'A' + 10);
 }
 
-std::optional<std::uint8_t> HostState::StoredBits(DriveRecord& d, int dirFd,
-                                                  const std::string& name,
-                                                  const struct stat& st,
-                                                  const StoreRead* ahead) {
-    if (!fallbackAttrs.empty()) {
-        auto it = fallbackAttrs.find(IdOf(st));
-        if (it != fallbackAttrs.end())
+std::optional<std::uint8_t> ReadBits(HostState& s, DriveRecord& d, const StoreTarget& t,
+                                     const struct stat& st, const StoreRead* ahead = nullptr) {
+    if (!s.fallbackAttrs.empty()) {
+        auto it = s.fallbackAttrs.find(IdOf(st));
+        if (it != s.fallbackAttrs.end())
             return it->second;
     }
-    if (d.noStore || forceNoStore || S_ISLNK(st.st_mode))
+    if (d.noStore || s.forceNoStore || S_ISLNK(st.st_mode))
         return std::nullopt;
     HostId id = IdOf(st);
-    if (int known; storeMemo.Find(id, st.st_ctim, known)) {
+    if (int known; s.storeMemo.Find(id, st.st_ctim, known)) {
         if (known == StoreMemo::Nothing)
             return std::nullopt;
         return std::uint8_t(known);
@@ -488,7 +531,7 @@ std::optional<std::uint8_t> HostState::StoredBits(DriveRecord& d, int dirFd,
     if (ahead != nullptr)
         read = *ahead;
     else
-        ReadStoreAhead(dirFd, name, read);
+        ReadInto(t, read);
     const struct timespec readAt = read.at;
     const char* buf = read.buf;
     const ssize_t n = ssize_t(read.n);
@@ -506,24 +549,23 @@ std::optional<std::uint8_t> HostState::StoredBits(DriveRecord& d, int dirFd,
         bits = std::uint8_t(value & (Attr::Hidden | Attr::System | Attr::Archive));
     } // else someone else's value: read as nothing stored
     if (settled && readAt.tv_sec - st.st_ctim.tv_sec > 1)
-        storeMemo.Remember(id, st.st_ctim, bits ? int(*bits) : StoreMemo::Nothing);
+        s.storeMemo.Remember(id, st.st_ctim, bits ? int(*bits) : StoreMemo::Nothing);
     return bits;
 }
 
-Err HostState::StoreBits(DriveRecord& d, int dirFd, const std::string& name,
-                         const struct stat& st, std::uint8_t bits) {
+Err WriteBits(HostState& s, DriveRecord& d, const StoreTarget& t, const struct stat& st,
+              std::uint8_t bits) {
     bits &= Attr::Hidden | Attr::System | Attr::Archive;
     HostId id = IdOf(st);
-    storeMemo.Forget(id);
+    s.storeMemo.Forget(id);
     auto useFallback = [&] {
-        fallbackAttrs[id] = bits;
+        s.fallbackAttrs[id] = bits;
         return ErrCode::Ok;
     };
-    if (d.noStore || forceNoStore || S_ISLNK(st.st_mode))
+    if (d.noStore || s.forceNoStore || S_ISLNK(st.st_mode))
         return useFallback();
-    std::string p = ProcPath(dirFd, name);
     char buf[16];
-    ssize_t n = ::lgetxattr(p.c_str(), StoreName, buf, sizeof buf);
+    ssize_t n = ReadStore(t, buf, sizeof buf);
     if (n >= 0) {
         if (!OurValue(std::string_view(buf, std::size_t(n))))
             return useFallback(); // never overwrite another program's value
@@ -535,9 +577,8 @@ Err HostState::StoreBits(DriveRecord& d, int dirFd, const std::string& name,
     }
     char value[8];
     std::snprintf(value, sizeof value, "0x%02x", unsigned(bits));
-    auto tryWrite = [&]() { return ::lsetxattr(p.c_str(), StoreName, value, 4, 0); };
-    if (tryWrite() == 0) {
-        fallbackAttrs.erase(id);
+    if (WriteStore(t, value, 4) == 0) {
+        s.fallbackAttrs.erase(id);
         return ErrCode::Ok;
     }
     int e = errno;
@@ -547,26 +588,43 @@ Err HostState::StoreBits(DriveRecord& d, int dirFd, const std::string& name,
     }
     if ((e == EACCES || e == EPERM) && st.st_uid == ::geteuid() && !(st.st_mode & S_IWUSR) &&
         !S_ISLNK(st.st_mode)) {
-        // A read-only file the user owns: lift the owner write bit around the write.
-        int fd = ::openat(dirFd, name.empty() ? "." : name.c_str(),
-                          O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-            std::string fp = ProcPath(fd, "");
-            ::chmod(fp.c_str(), (st.st_mode & 07777) | S_IWUSR);
-            int r = ::setxattr(fp.c_str(), StoreName, value, 4, 0);
-            int e2 = errno;
-            ::chmod(fp.c_str(), st.st_mode & 07777);
-            ::close(fd);
-            if (r == 0) {
-                fallbackAttrs.erase(id);
-                return ErrCode::Ok;
-            }
-            e = e2;
+        if (WriteStoreLifted(t, st, value, 4) == 0) {
+            s.fallbackAttrs.erase(id);
+            return ErrCode::Ok;
         }
+        e = errno;
     }
     if (e == EPERM && S_ISLNK(st.st_mode))
         return useFallback();
     return ErrCode::AccessDenied;
+}
+
+} // namespace
+
+void ReadStoreAhead(int dirFd, const std::string& name, StoreRead& out) {
+    ReadInto(StoreTarget{dirFd, &name}, out);
+}
+
+std::optional<std::uint8_t> HostState::StoredBits(DriveRecord& d, int dirFd,
+                                                  const std::string& name,
+                                                  const struct stat& st,
+                                                  const StoreRead* ahead) {
+    return ReadBits(*this, d, StoreTarget{dirFd, &name}, st, ahead);
+}
+
+Err HostState::StoreBits(DriveRecord& d, int dirFd, const std::string& name,
+                         const struct stat& st, std::uint8_t bits) {
+    return WriteBits(*this, d, StoreTarget{dirFd, &name}, st, bits);
+}
+
+std::optional<std::uint8_t> HostState::StoredBitsOfOpen(DriveRecord& d, int fd,
+                                                        const struct stat& st) {
+    return ReadBits(*this, d, StoreTarget{-1, nullptr, fd}, st);
+}
+
+Err HostState::StoreBitsOfOpen(DriveRecord& d, int fd, const struct stat& st,
+                               std::uint8_t bits) {
+    return WriteBits(*this, d, StoreTarget{-1, nullptr, fd}, st, bits);
 }
 
 std::uint8_t HostState::AttributesOf(DriveRecord& d, int dirFd, const std::string& name,

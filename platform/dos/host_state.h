@@ -5,13 +5,20 @@
 #include "platform/dos/dos_services.h"
 
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
+
+namespace platform::fat {
+class FatVolume;
+}
 
 namespace platform::dos {
 
@@ -158,6 +165,18 @@ struct StoreRead {
 // Reads the store of an entry of a directory: system calls only, safe on any thread.
 void ReadStoreAhead(int dirFd, const std::string& name, StoreRead& out);
 
+// The entries of a directory a search read to its end (name and directory type), with the
+// directory's identity and times when it was read. The file search reads each directory
+// twice, its files and then its subdirectories; the second search takes the entries from
+// here while the directory's mtime and ctime are still the ones seen (a change of its
+// entries changes them). Only a directory whose times were over 1 s older than the reading
+// is remembered (the timestamp granularity), so no later change can hide behind the same time.
+struct DirListing {
+    HostId dir;
+    struct timespec mtime {}, ctime {};
+    std::vector<std::pair<std::string, unsigned char>> entries;
+};
+
 class HostState {
 public:
     HostState(DriveMap map, DosOptions options);
@@ -167,6 +186,8 @@ public:
     // Resolves a DOS path: the result code as Normalize gives it. wildcardsLast lets the last
     // part hold wildcards (it is then not looked up).
     Err Resolve(std::string_view path, std::string_view base, bool wildcardsLast, Resolved& r);
+    // Resolve's last step: the last part looked up in the directory that holds it.
+    Err ResolveLast(DriveRecord& d, Fd dir, const HostId& dirId, bool wildcardsLast, Resolved& r);
     // Looks a name up in a directory: exact, then the unique case-blind match. Fills name
     // with the on-disk spelling and st; false when missing, ambiguous set when two or more.
     bool LookupName(DriveRecord& d, int dirFd, const HostId& dirId, std::string& name,
@@ -182,11 +203,35 @@ public:
                                            const StoreRead* ahead = nullptr);
     Err StoreBits(DriveRecord& d, int dirFd, const std::string& name, const struct stat& st,
                   std::uint8_t bits);
-    // A link beneath the root that leads to a regular file: its stat.
-    bool FollowLink(DriveRecord& d, const std::string& relPath, struct stat& target);
+    // The same through an open descriptor of the file itself (st its fstat).
+    std::optional<std::uint8_t> StoredBitsOfOpen(DriveRecord& d, int fd, const struct stat& st);
+    Err StoreBitsOfOpen(DriveRecord& d, int fd, const struct stat& st, std::uint8_t bits);
+    // A link beneath the root that leads to a regular file: its stat, and when asked for,
+    // the host path of that file.
+    bool FollowLink(DriveRecord& d, const std::string& relPath, struct stat& target,
+                    std::string* hostPath = nullptr);
     Err LoadLabel(DriveRecord& d);
     Err SaveLabel(DriveRecord& d, std::string_view label);
     void CheckImage(DriveRecord& d, int& state);
+
+    // Diskette drives: when the path (or base, else the current drive) names one, the FAT
+    // volume serving it, with r's parts and in e the text checks' result; else nullptr.
+    fat::FatVolume* Diskette(std::string_view path, std::string_view base, bool wildcardsLast,
+                             Resolved& r, Err& e);
+    // Runs call(volume, parts) when path lies on a diskette drive: true then, its result in e.
+    template <typename Call> bool OnDiskette(std::string_view path, Err& e, Call call) {
+        Resolved r;
+        Err te = 0;
+        fat::FatVolume* v = Diskette(path, {}, false, r, te);
+        if (!v)
+            return false;
+        e = te ? te : call(*v, r.parts);
+        return true;
+    }
+    fat::FatVolume* VolumeOf(char letter); // nullptr unless a diskette drive
+    void DropVolume(char letter);
+    std::map<char, std::unique_ptr<fat::FatVolume>> volumes;
+    ~HostState();
 
     std::map<char, DriveRecord> drives;
     char current = 'C';
@@ -194,10 +239,22 @@ public:
     ShareTable shares;
     std::map<HostId, std::uint8_t> fallbackAttrs; // hidden/system/archive where no store
     StoreMemo storeMemo;
+    std::shared_ptr<const DirListing> lastListing; // the last directory a search read through
     std::size_t openHandles = 0, openSearches = 0;
     bool forceNoStore = false;
     mode_t umask = 022;
     DosOptions options;
 };
+
+// Calls on two paths (rename, replace) when either lies on a diskette drive: true then, with
+// the result in e (17 when the two lie on different drives).
+bool DisketteMove(HostState& s, std::string_view from, std::string_view to, Err& e,
+                  const std::function<Err(fat::FatVolume&, std::vector<std::string>&,
+                                          std::vector<std::string>&)>& call);
+// IsSameOrInside when either path lies on a diskette drive.
+bool DisketteInside(HostState& s, std::string_view dir, std::string_view path, bool& inside,
+                    Err& e);
+// RemoveDir on a diskette: 16 for a drive's current directory.
+Err RemoveDisketteDir(HostState& s, fat::FatVolume& v, std::vector<std::string>& parts);
 
 } // namespace platform::dos

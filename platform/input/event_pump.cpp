@@ -31,6 +31,11 @@ EventPump::EventPump(Clock& clock, Presenter& presenter, InputOptions options)
 
 EventPump::~EventPump() = default;
 
+void EventPump::UseHostSource(std::unique_ptr<HostInputSource> source) {
+    host_ = std::move(source);
+    lastHostTake_.reset();
+}
+
 bool EventPump::ScriptUsedUp() const {
     return script_ && scriptPos_ >= script_->steps.size();
 }
@@ -69,9 +74,18 @@ void EventPump::CheckResume() {
     if (host_) host_->Resync();
 }
 
+bool EventPump::TakeHost(milliseconds timeout) {
+    if (!host_ || presenter_.Suspended()) return false;
+    if (timeout.count() <= 0 && lastHostTake_ &&
+        clock_.Elapsed() - *lastHostTake_ < nanoseconds(HostPollInterval))
+        return false; // polled a moment ago: whatever came since waits for the next pass
+    const bool any = host_->Take(timeout);
+    lastHostTake_ = clock_.Elapsed();
+    return any;
+}
+
 bool EventPump::DeliverPending() {
-    bool any = false;
-    if (host_ && !presenter_.Suspended()) any = host_->Take(milliseconds(0));
+    bool any = TakeHost(milliseconds(0));
     while (!injected_.empty()) {
         const HostEvent e = injected_.front();
         injected_.pop_front();
@@ -106,9 +120,14 @@ bool EventPump::WaitUntil(nanoseconds until) {
         if (now >= until) return false;
         const nanoseconds left = until - now;
         if (clock_.IsVirtual()) {
-            // Virtual time jumps; only what the host already queued is taken.
-            if (hostEvents && host_->Take(milliseconds(0))) return true;
+            // Virtual time jumps; only what the host already queued is taken, and that poll
+            // stands for the whole wait.
+            if (hostEvents) {
+                lastHostTake_.reset();
+                if (TakeHost(milliseconds(0))) return true;
+            }
             clock_.Advance(left);
+            if (hostEvents) lastHostTake_ = clock_.Elapsed();
             return false;
         }
         if (!hostEvents) {
@@ -117,7 +136,7 @@ bool EventPump::WaitUntil(nanoseconds until) {
         }
         // Round up so a sub-millisecond rest never turns into a busy poll.
         const auto ms = std::chrono::ceil<milliseconds>(left);
-        if (host_->Take(std::max(ms, milliseconds(1)))) return true;
+        if (TakeHost(std::max(ms, milliseconds(1)))) return true;
     }
 }
 
@@ -140,13 +159,14 @@ bool EventPump::WaitForInput(milliseconds max) {
 bool EventPump::PlayScript(milliseconds max) {
     const nanoseconds deadline = clock_.Elapsed() + std::max(max, milliseconds(0));
     for (;;) {
-        if (scriptPos_ >= script_->steps.size()) throw ProgramEnded{ScriptUsedUpExitCode};
         if (clock_.Elapsed() < scriptDue_) {
             PresentIfDue(true);
             if (WaitUntil(std::min(scriptDue_, deadline)))
                 return true;                                 // the window was closed meanwhile
             if (clock_.Elapsed() < scriptDue_) return false; // the caller's time ran out first
         }
+        // Used up only once its last wait has passed too.
+        if (scriptPos_ >= script_->steps.size()) throw ProgramEnded{ScriptUsedUpExitCode};
         const ScriptStep& step = script_->steps[scriptPos_++];
         switch (step.kind) {
         case ScriptStep::Kind::Wait:

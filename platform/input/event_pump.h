@@ -69,9 +69,19 @@ public:
     // A host source exists (an SDL window); otherwise waits with no script return at once
     // (virtual) or sleep (host time).
     bool HasHostSource() const { return host_ != nullptr; }
+    // Tests: host events come from this source instead (a fake that counts its polls).
+    void UseHostSource(std::unique_ptr<HostInputSource> source);
+
+    // The host is polled at most once in this much time: a pass of a loop asks for input
+    // several times (pointer, keys, then the wait), and each poll of a window system reads
+    // its connection. The wait itself counts as a poll.
+    static constexpr std::chrono::milliseconds HostPollInterval{1};
 
 private:
     bool DeliverPending();
+    // Host events, unless the host was polled within HostPollInterval (timeout 0), or
+    // waiting up to `timeout` for them. True when an input event was delivered.
+    bool TakeHost(std::chrono::milliseconds timeout);
     bool WaitUntil(std::chrono::nanoseconds until);
     bool PlayScript(std::chrono::milliseconds max);
     void RunScriptStep(const ScriptStep& step);
@@ -90,6 +100,7 @@ private:
     std::chrono::nanoseconds scriptDue_{0};
     uint64_t seenResumes_ = 0;
     std::chrono::nanoseconds lastPresent_{-1};
+    std::optional<std::chrono::nanoseconds> lastHostTake_; // when the host was last polled
     int unchangedPresents_ = 0;
 };
 

@@ -106,16 +106,22 @@ public:
     }
     ~SdlInputSource() override { pump_.Mouse().SetWarpHook(nullptr); }
 
+    // The window system is read once per call (SDL_PollEvent would read it again for every
+    // event taken); what that read queued is then drained without reading again.
     bool Take(std::chrono::milliseconds timeout) override {
         SDL_Event e;
-        int got = timeout.count() > 0
-                      ? SDL_WaitEventTimeout(
-                            &e, static_cast<int>(std::min<int64_t>(timeout.count(), 1'000'000)))
-                      : SDL_PollEvent(&e);
+        bool got = false;
+        if (timeout.count() > 0) {
+            got = SDL_WaitEventTimeout(
+                      &e, static_cast<int>(std::min<int64_t>(timeout.count(), 1'000'000))) != 0;
+        } else {
+            SDL_PumpEvents();
+            got = Queued(e);
+        }
         bool any = false;
         while (got) {
             any = Translate(e) || any;
-            got = SDL_PollEvent(&e);
+            got = Queued(e);
         }
         return any;
     }
@@ -140,6 +146,10 @@ public:
     }
 
 private:
+    static bool Queued(SDL_Event& e) {
+        return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+    }
+
     bool Translate(const SDL_Event& e) {
         switch (e.type) {
         case SDL_QUIT:

@@ -216,7 +216,7 @@ void DrawImageFile(Svga& svga, std::string& file, int16_t x, int16_t y) {
                          : ReadIcon(picture, indexedScreen, layout);
     if (outcome == Outcome::Fatal) {
         picture.Close();
-        svga.EndWithPictureError(UnknownPictureText);
+        svga.EndWithPictureError(UnknownPictureText, file);
     }
     if (outcome == Outcome::Nothing) return;
 

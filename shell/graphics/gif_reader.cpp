@@ -147,8 +147,9 @@ void DecodeGifImage(Svga& svga, int16_t x, int16_t y, GifDecoder& decoder) {
         core.SetTransparentColour(-1);
         return;
     case GifStep::Error:
+        const std::string name(decoder.File->Name());
         decoder.File.reset();
-        svga.EndWithPictureError(step.ErrorText);
+        svga.EndWithPictureError(step.ErrorText, name);
     }
 }
 

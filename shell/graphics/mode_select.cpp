@@ -154,8 +154,15 @@ void Svga::EndInTextMode(std::string_view text, bool waitForKey) {
     machine.Dos().EndProgram(FatalExitCode);
 }
 
-void Svga::EndWithPictureError(std::string_view text) {
-    PrintText(0, 0, text, 15, 0);
+void Svga::EndWithPictureError(std::string_view text, std::string_view file) {
+    // Colour 15 is white only in the 8-bit modes; elsewhere it is a dark blue.
+    const ColourValue white = pixelFormatIndex_ == 0 ? 15 : core_.MakeColour(255, 255, 255);
+    PrintText(0, 0, text, white, 0);
+    if (file.empty())
+        std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+    else
+        std::fprintf(stderr, "%.*s: %.*s\n", int(file.size()), file.data(), int(text.size()),
+                     text.data());
     core_.Machine().Keys().WaitKey();
     ReturnToTextMode();
     core_.Machine().Dos().EndProgram(FatalExitCode);

@@ -69,9 +69,10 @@ public:
     // Switches the mouse event handler off and returns to 80x25 text.
     void ReturnToTextMode();
 
-    // A picture reader's fatal end: the text at (0, 0) in colour 15 on 0, a key awaited, text
-    // mode, the program ended.
-    [[noreturn]] void EndWithPictureError(std::string_view text);
+    // A picture reader's fatal end: the text at (0, 0) in the mode's white on black, a key
+    // awaited, text mode, the program ended; the text goes to standard error too, after the
+    // file's name when there is one.
+    [[noreturn]] void EndWithPictureError(std::string_view text, std::string_view file = {});
 
 private:
     void SetSmallMode(int16_t width, int16_t height, int16_t bitsPerPixel);

@@ -209,7 +209,7 @@ void DrawPcxPicture(Svga& svga, PictureSource& source, int16_t x, int16_t y) {
     const PcxHeader header = ParsePcxHeader(head);
     const PcxVerdict verdict = CheckPcxHeader(header);
     if (verdict == PcxVerdict::UnknownType || verdict == PcxVerdict::NotEightBit)
-        svga.EndWithPictureError(PcxErrorText(verdict));
+        svga.EndWithPictureError(PcxErrorText(verdict), source.Name());
 
     // The palette: the last 768 bytes of the file (a shorter file gives what it has).
     std::array<uint8_t, PcxPaletteSize> palette{};

@@ -21,7 +21,7 @@ std::unique_ptr<DosPictureSource> DosPictureSource::Open(platform::DosServices& 
                                                          std::string_view name) {
     const platform::DosResult<platform::FileHandle> opened = dos.Open(name, platform::Access::Read);
     if (!opened.Ok()) return nullptr;
-    return std::unique_ptr<DosPictureSource>(new DosPictureSource(dos, opened.value));
+    return std::unique_ptr<DosPictureSource>(new DosPictureSource(dos, opened.value, name));
 }
 
 DosPictureSource::~DosPictureSource() {

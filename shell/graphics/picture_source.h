@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -23,6 +24,8 @@ public:
     virtual void Seek(uint64_t position) = 0;
     virtual uint64_t Position() const = 0;
     virtual uint64_t Length() = 0;
+    // The file's name, for messages; empty for data in memory.
+    virtual std::string_view Name() const { return {}; }
 };
 
 class MemoryPictureSource final : public PictureSource {
@@ -52,12 +55,15 @@ public:
     void Seek(uint64_t position) override;
     uint64_t Position() const override { return position_; }
     uint64_t Length() override;
+    std::string_view Name() const override { return name_; }
 
 private:
-    DosPictureSource(platform::DosServices& dos, uint16_t handle) : dos_(dos), handle_(handle) {}
+    DosPictureSource(platform::DosServices& dos, uint16_t handle, std::string_view name)
+        : dos_(dos), handle_(handle), name_(name) {}
 
     platform::DosServices& dos_;
     uint16_t handle_;
+    std::string name_;
     uint64_t position_ = 0;
     bool seekPending_ = false; // the handle's position differs from position_
 };

@@ -2,6 +2,7 @@
 // path of the directory the program ends in (the start-up directory after a plain exit); no
 // file is written without the variable or after a failed start-up, and a file that cannot be
 // written does not stop the exit.
+#include "tests/e2e/filemanager/norp_drives.h"
 #include "tests/e2e/platform/process_runner.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ protected:
         std::ofstream(root_ / "script.txt") << script;
         std::vector<std::string> env = {
             "PLATFORM_DISPLAY=headless",
-            "DOS_DRIVES=C:=/",
+            norp::e2e::DriveMapIn(root_),
             "XDG_DATA_HOME=" + (root_ / "prog").string(),
             "HOME=" + root_.string(),
             "NORP",
@@ -74,10 +75,8 @@ protected:
         env.push_back(lastDir.empty() ? "NORP_LASTDIR" : "NORP_LASTDIR=" + lastDir);
         // The shell only sets the working directory: the program starts there, as from a
         // shell prompt.
-        platform::e2e::RunResult r =
-            platform::e2e::RunProgram({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\"", "sh",
-                                       start_.string(), (root_ / "prog" / "norp").string()},
-                                      env, std::chrono::seconds(60));
+        platform::e2e::RunResult r = platform::e2e::RunProgram(
+            norp::e2e::StartIn(start_, root_ / "prog" / "norp"), env, std::chrono::seconds(60));
         EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
         return r;
@@ -95,11 +94,12 @@ protected:
 TEST_F(LastDirRun, TheFileReceivesTheDirectoryTheProgramEndsIn) {
     struct Case {
         std::string Name, Ending;
+        fs::path Expected;
     } cases[] = {
-        {"exit", "key Alt+X\n"},
-        // Exit to the current directory (Alt+Z); Alt+X ends the run when no tree window
-        // takes the command, and the program then returns to its start-up directory too.
-        {"exit-to-current", "key Alt+Z\nwait 300\nkey Alt+X\n"},
+        {"exit", "key Alt+X\n", start_},
+        // Exit to the current directory (Alt+Z): the start-up tree window answers with the
+        // directory it shows, the root of C: (the test's folder).
+        {"exit-to-current", "key Alt+Z\nwait 300\nkey Alt+X\n", fs::canonical(root_)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -107,7 +107,7 @@ TEST_F(LastDirRun, TheFileReceivesTheDirectoryTheProgramEndsIn) {
         std::ofstream(file) << "/an/older/and/much/longer/directory/than/the/one/written\n";
         const platform::e2e::RunResult r = Run(Script(c.Ending), file.string());
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-        EXPECT_EQ(ReadFile(file), start_.string());
+        EXPECT_EQ(ReadFile(file), c.Expected.string());
         EXPECT_TRUE(ConfigWritten());
     }
     // Only the two files: no temporary file stayed behind.

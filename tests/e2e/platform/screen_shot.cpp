@@ -29,16 +29,16 @@ bool Shot::Load(const std::filesystem::path& file) {
     return true;
 }
 
-std::array<std::uint8_t, 3> Shot::At(int x, int y) const {
+Colour Shot::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= Width || y >= Height) return {0, 0, 0};
     const size_t i = (static_cast<size_t>(y) * Width + x) * 3;
     return {Rgb[i + 2], Rgb[i + 1], Rgb[i]};
 }
 
-int Shot::DifferentPixels(const Shot& o, int top, int bottom) const {
+int Shot::DifferentPixels(const Shot& o, int top, int bottom, int left, int right) const {
     int n = 0;
     for (int y = std::max(0, top); y < std::min(bottom, Height); ++y)
-        for (int x = 0; x < Width; ++x) {
+        for (int x = std::max(0, left); x < std::min(right, Width); ++x) {
             const size_t i = (static_cast<size_t>(y) * Width + x) * 3;
             if (Rgb[i] != o.Rgb[i] || Rgb[i + 1] != o.Rgb[i + 1] || Rgb[i + 2] != o.Rgb[i + 2])
                 ++n;
@@ -46,13 +46,18 @@ int Shot::DifferentPixels(const Shot& o, int top, int bottom) const {
     return n;
 }
 
-int Shot::CountColor(int left, int top, int right, int bottom,
-                     std::array<std::uint8_t, 3> rgb) const {
+int Shot::CountColor(int left, int top, int right, int bottom, Colour rgb) const {
     int n = 0;
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
             if (At(x, y) == rgb) ++n;
     return n;
+}
+
+Shot Shot::Blank() const {
+    Shot b = *this;
+    std::fill(b.Rgb.begin(), b.Rgb.end(), 0);
+    return b;
 }
 
 } // namespace platform::e2e

@@ -8,17 +8,22 @@
 
 namespace platform::e2e {
 
+using Colour = std::array<std::uint8_t, 3>; // red, green, blue
+
 struct Shot {
     int Width = 0, Height = 0;
     std::vector<std::uint8_t> Rgb; // top down, three bytes a pixel (blue, green, red)
 
     bool Load(const std::filesystem::path& file);
     // The pixel as {red, green, blue}; black outside the picture.
-    std::array<std::uint8_t, 3> At(int x, int y) const;
-    // Pixels that differ between two shots inside a band of rows.
-    int DifferentPixels(const Shot& o, int top, int bottom) const;
+    Colour At(int x, int y) const;
+    // Pixels that differ between two shots inside a band of rows, between two columns.
+    int DifferentPixels(const Shot& o, int top, int bottom, int left = 0,
+                        int right = 1 << 30) const;
     // Pixels of the colour inside the rectangle.
-    int CountColor(int left, int top, int right, int bottom, std::array<std::uint8_t, 3> rgb) const;
+    int CountColor(int left, int top, int right, int bottom, Colour rgb) const;
+    // The same size, all black.
+    Shot Blank() const;
 };
 
 } // namespace platform::e2e

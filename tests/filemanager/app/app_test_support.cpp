@@ -3,9 +3,16 @@
 
 #include "filemanager/resources/program_texts.h"
 #include "filemanager/resources/string_table.h"
+#include "filemanager/app/stream_types.h"
+#include "kit/core/memory_stream.h"
+#include "kit/core/resource_file.h"
 #include "kit/core/string_list.h"
+#include "kit/core/type_registry.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace norp::testing {
 
@@ -18,6 +25,26 @@ ProgramTextsInstalled::ProgramTextsInstalled() {
 
 ProgramTextsInstalled::~ProgramTextsInstalled() {
     kit::InstallStringList(nullptr);
+}
+
+BuiltResourcesInstalled::BuiltResourcesInstalled() {
+    static const bool registered = RegisterAllTypes(kit::TheTypeRegistry());
+    EXPECT_TRUE(registered);
+    std::ifstream in(std::string(BINARY_ROOT) + "/bin/NORP.WKR", std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    auto stream = std::make_unique<kit::MemoryStream>(4096);
+    stream->Write(bytes.data(), bytes.size());
+    stream->Seek(0);
+    kit::TheResourceFile = std::make_unique<kit::ResourceFile>(std::move(stream));
+    EXPECT_TRUE(Ok()) << "NORP.WKR missing or empty";
+}
+
+BuiltResourcesInstalled::~BuiltResourcesInstalled() {
+    kit::TheResourceFile.reset();
+}
+
+bool BuiltResourcesInstalled::Ok() const {
+    return kit::TheResourceFile && kit::TheResourceFile->Count() > 0;
 }
 
 ScriptedMessageBoxes::ScriptedMessageBoxes() {

@@ -26,6 +26,15 @@ struct ShownMessage {
     MessageBounds Bounds;
 };
 
+// Installs the resource file the build wrote (NORP.WKR) as the kit's resource file, with the
+// program's stream types registered, for the life of the object.
+class BuiltResourcesInstalled {
+public:
+    BuiltResourcesInstalled();
+    ~BuiltResourcesInstalled();
+    bool Ok() const;
+};
+
 // Plugs itself in as the kit's message-box builder for the life of the object.
 class ScriptedMessageBoxes {
 public:

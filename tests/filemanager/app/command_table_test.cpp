@@ -6,6 +6,7 @@
 #include "filemanager/app/stream_types.h"
 #include "kit/controls/button.h"
 #include "kit/controls/input_line.h"
+#include "kit/controls/static_text.h"
 #include "kit/core/memory_stream.h"
 #include "kit/core/resource_file.h"
 #include "kit/core/type_registry.h"
@@ -152,6 +153,37 @@ TEST_F(CommandTable, StandardButtonsTabInTheOrderTheyAreSeen) {
         if (auto* h = dynamic_cast<kit::HistoryButton*>(v))
             history = h->HistoryId == 102 && h->Link != nullptr && h->Link->HistoryId == 102;
     EXPECT_TRUE(history);
+}
+
+} // namespace
+} // namespace norp
+
+namespace norp {
+namespace {
+
+// Alt+letter reaches the first label or button with that letter, so no two controls of one
+// stored dialog may share a hot letter (the kit's own dialogs among them).
+TEST_F(CommandTable, NoTwoControlsOfAStoredDialogShareAHotLetter) {
+    int dialogs = 0;
+    for (int i = 0; i < resources->Count(); ++i) {
+        const std::string key(resources->KeyAt(i));
+        std::unique_ptr<kit::Object> object = resources->ReadResource(key);
+        auto* d = dynamic_cast<kit::Dialog*>(object.get());
+        if (d == nullptr) continue;
+        ++dialogs;
+        std::map<char, std::string> owner;
+        auto claim = [&](const std::string& text) {
+            const char hot = kit::HotKeyOf(text);
+            if (hot == 0) return;
+            const auto [it, fresh] = owner.emplace(hot, text);
+            EXPECT_TRUE(fresh) << key << ": '" << hot << "' in " << it->second << " and " << text;
+        };
+        for (kit::View* v : d->Children()) {
+            if (auto* label = dynamic_cast<kit::Label*>(v)) claim(label->Text());
+            if (auto* button = dynamic_cast<kit::Button*>(v)) claim(button->Title);
+        }
+    }
+    EXPECT_GE(dialogs, 6); // the kit's three and the program's own
 }
 
 } // namespace

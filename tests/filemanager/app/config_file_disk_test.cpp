@@ -10,9 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace norp {
 namespace {
@@ -138,6 +145,81 @@ TEST_F(ConfigFileDiskTest, AFailedWriteLeavesTheOldFileAndSaysSo) {
     }
     map.Faults().ClearRules();
     EXPECT_EQ(map.Services().OpenHandleCount(), 0u);
+}
+
+// A name that holds a FIFO, a socket, a device or a link to one is a write failure that
+// leaves it as it is; a link to a file is written through to that file.
+TEST_F(ConfigFileDiskTest, OnlyAFileIsReplaced) {
+    ASSERT_TRUE(map.MakeHostDir("c/dots"));
+    ASSERT_EQ(::mkfifo(map.Host("c/fifo.cfg").c_str(), 0644), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = map.Host("c/sock.cfg");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const bool device = ::mknod(map.Host("c/dev.cfg").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    ASSERT_EQ(::symlink("fifo.cfg", map.Host("c/tofifo.cfg").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/null", map.Host("c/out.cfg").c_str()), 0);
+    struct Case {
+        const char* Name;
+        const char* Relative;
+        mode_t Kind; // what the name holds before and after (lstat)
+    } cases[] = {
+        {"C:\\fifo.cfg", "c/fifo.cfg", S_IFIFO},     {"C:\\sock.cfg", "c/sock.cfg", S_IFSOCK},
+        {"C:\\dev.cfg", "c/dev.cfg", S_IFCHR},       {"C:\\tofifo.cfg", "c/tofifo.cfg", S_IFLNK},
+        {"C:\\out.cfg", "c/out.cfg", S_IFLNK},
+    };
+    for (const Case& c : cases) {
+        if (c.Kind == S_IFCHR && !device) continue; // no device nodes without the right
+        SCOPED_TRACE(c.Name);
+        boxes.Shown.clear();
+        ConfigFile file(c.Name);
+        file.MarkStartupComplete();
+        EXPECT_FALSE(SaveKnown(file));
+        struct stat st {};
+        ASSERT_EQ(::lstat(map.Host(c.Relative).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.Kind);
+        EXPECT_EQ(TempFilesIn("c"), 0);
+        ASSERT_EQ(boxes.Shown.size(), 1u);
+        EXPECT_EQ(boxes.Shown[0].Text, "\x03"
+                                       "Error -2 writing config file");
+    }
+    ::close(sock);
+
+    // A configuration kept among other settings files, linked to from where it is looked for.
+    ASSERT_TRUE(map.WriteHostFile("c/dots/norp.cfg", "old settings"));
+    ASSERT_EQ(::symlink("dots/norp.cfg", map.Host("c/linked.cfg").c_str()), 0);
+    boxes.Shown.clear();
+    ConfigFile file("C:\\linked.cfg");
+    file.MarkStartupComplete();
+    EXPECT_TRUE(SaveKnown(file));
+    EXPECT_TRUE(boxes.Shown.empty());
+    struct stat st {};
+    ASSERT_EQ(::lstat(map.Host("c/linked.cfg").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(HostFile("c/dots/norp.cfg").substr(0, ConfigHeader.size()), ConfigHeader);
+    EXPECT_EQ(TempFilesIn("c/dots"), 0);
+}
+
+// A private configuration stays private, and keeps its owner where the program may give it.
+TEST_F(ConfigFileDiskTest, TheNewFileKeepsTheOldModeAndOwner) {
+    ASSERT_TRUE(map.WriteHostFile("c/NORP.CFG", "old settings"));
+    const std::string host = map.Host("c/NORP.CFG");
+    ASSERT_EQ(::chmod(host.c_str(), 0600), 0);
+    const bool chowned = ::chown(host.c_str(), 4321, 4322) == 0;
+    ConfigFile file("C:\\NORP.CFG");
+    file.MarkStartupComplete();
+    ASSERT_TRUE(SaveKnown(file));
+    struct stat st {};
+    ASSERT_EQ(::stat(host.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (chowned) {
+        EXPECT_EQ(st.st_uid, 4321u);
+        EXPECT_EQ(st.st_gid, 4322u);
+    }
+    EXPECT_EQ(HostFile("c/NORP.CFG").substr(0, ConfigHeader.size()), ConfigHeader);
 }
 
 TEST_F(ConfigFileDiskTest, AMissingFileKeepsTheDefaults) {

@@ -187,6 +187,7 @@ TEST_F(ConfirmDialog, LayoutFitsTheSystemFont) {
 
 #else // the session test
 
+#include "tests/e2e/filemanager/norp_drives.h"
 #include "tests/e2e/platform/process_runner.h"
 
 #include <gtest/gtest.h>
@@ -221,8 +222,8 @@ public:
     platform::e2e::RunResult Run(const std::string& script) const {
         std::ofstream(dir_ / "script.txt") << script;
         platform::e2e::RunResult r = platform::e2e::RunProgram(
-            {(dir_ / "norp").string()},
-            {"PLATFORM_DISPLAY=headless", "DOS_DRIVES=C:=/",
+            norp::e2e::StartIn(dir_, dir_ / "norp"),
+            {"PLATFORM_DISPLAY=headless", norp::e2e::DriveMapIn(dir_),
              "XDG_DATA_HOME=" + (dir_ / "data").string(), "HOME=" + dir_.string(), "NORP",
              "PLATFORM_SCRIPT=" + (dir_ / "script.txt").string()},
             std::chrono::seconds(60));

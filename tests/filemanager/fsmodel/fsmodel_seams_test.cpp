@@ -3,6 +3,7 @@
 #include "filemanager/fsmodel/fsmodel_seams.h"
 
 #include "filemanager/fsmodel/change_notify.h"
+#include "filemanager/fsmodel/directory_node.h"
 #include "filemanager/fsmodel/dos_drive.h"
 #include "filemanager/fsmodel/text_helpers.h"
 #include "kit/views/desktop.h"
@@ -63,6 +64,34 @@ TEST(FileSystemSeams, FactoryNotifierAndBroadcastReachTheDesktop) {
                         {CmdPathChanged, "C:\\WORK"},
                         {CmdPathChanged, "(all)"},
                         {CmdDriveFree, ""}}));
+    kit::DoneDosLayer();
+    kit::DriveFactory = nullptr;
+    ModelTickCount = nullptr;
+}
+
+// The Run dialog's line starts with the file list's focused item: its directory (a root with
+// its backslash, never "C:", which is the drive's current directory) and its own name.
+TEST(FileSystemSeams, FocusedItemGivesItsDirectoryAndName) {
+    platform::dos::ScopedDriveMap map;
+    ASSERT_TRUE(map.Ok()) << map.Error();
+    ProgramSeams seams;
+    InstallFileSystemSeams(seams, [] { return 0u; });
+    ASSERT_TRUE(seams.FocusedItemPath);
+    kit::InitDosLayer();
+    DosDrive* c = DosDriveFor("C:");
+    ASSERT_NE(c, nullptr);
+    std::unique_ptr<DirectoryNode> root = c->NewRootDirectory(0x37);
+    ASSERT_NE(root, nullptr);
+    FileItem inRoot("a b.txt", root.get(), 0, 0, 0);
+    std::string parent, name;
+    seams.FocusedItemPath(&inRoot, parent, name);
+    EXPECT_EQ(parent, "C:\\");
+    EXPECT_EQ(name, "a b.txt");
+    parent.clear();
+    name.clear();
+    seams.FocusedItemPath(nullptr, parent, name);
+    EXPECT_TRUE(parent.empty() && name.empty());
+    root.reset();
     kit::DoneDosLayer();
     kit::DriveFactory = nullptr;
     ModelTickCount = nullptr;

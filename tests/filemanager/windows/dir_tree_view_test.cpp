@@ -2,7 +2,6 @@
 // and closing, the stored form (with its bounds) and following the model's changes.
 #include "filemanager/windows/dir_tree_view.h"
 
-#include "filemanager/app/commands.h"
 #include "filemanager/fsmodel/directory_node.h"
 #include "filemanager/windows/file_list_pane.h"
 #include "filemanager/windows/tree_drive_selector.h"
@@ -242,46 +241,6 @@ TEST_F(TreeViewTest, ADirectoryMadeInOneWindowShowsInTheOtherAndTheQueryAnswersT
     std::string path = "unchanged";
     EXPECT_NE(kit::SendViewMessage(&desk.Desk, kit::EvBroadcast, 120, &path), nullptr);
     EXPECT_EQ(path, "C:\\a");
-}
-
-} // namespace
-} // namespace norp
-
-namespace norp {
-namespace {
-
-TEST_F(TreeViewTest, TreeCommandsKeysAndTheTypedLetterSearch) {
-    TreeWindow* w = desk.Open('C');
-    DirTreeView& tree = *w->tree;
-    auto command = [&](std::uint16_t c) {
-        kit::Event e = kit::Event::MakeCommand(c);
-        tree.HandleEvent(e);
-        EXPECT_EQ(e.What, kit::EvNothing) << c;
-    };
-    auto key = [&](std::uint16_t code) {
-        kit::Event e = kit::Event::Key(code);
-        tree.HandleEvent(e);
-    };
-    command(Command::ExpandAll);
-    EXPECT_EQ(RowNames(tree), (std::vector<std::string>{"C:", " a", "  x", "  y", " b", " c",
-                                                       "  d"}));
-    tree.MoveFocusTo(1);
-    command(Command::CollapseBranch);
-    EXPECT_EQ(RowNames(tree), (std::vector<std::string>{"C:", " a", " b", " c", "  d"}));
-    key(0x4E2B); // '+'
-    EXPECT_EQ(tree.Range, 7);
-    key(0x4A2D); // '-'
-    EXPECT_EQ(tree.Range, 5);
-    // Letters find the first row beginning with what was typed, case-blind.
-    key(0x2E43); // 'C'
-    EXPECT_EQ(tree.NodeAtRow(tree.FocusIndex)->name, "C:");
-    EXPECT_EQ(tree.typedLength, 1);
-    key(0x2064); // 'd': no row begins with "CD"; focus and prefix stay
-    EXPECT_EQ(tree.FocusIndex, 0);
-    key(kit::KeyCode::Backspace);
-    key(0x3062); // 'b'
-    EXPECT_EQ(tree.NodeAtRow(tree.FocusIndex)->name, "b");
-    EXPECT_EQ(w->fileList->Directory->name, "b");
 }
 
 } // namespace

@@ -73,7 +73,9 @@ TEST_F(FileListTest, ListsFilesOnlySortedWithTotals) {
 TEST_F(FileListTest, ARescanKeepsTagsByNameAndTheFocusedFile) {
     Show("f");
     pane->Items->ItemAt(1)->tagged = true; // b.txt
+    pane->KeepTags = true;                 // the focus alone moves
     pane->MoveFocusTo(2);                  // c.doc
+    pane->KeepTags = false;
     ASSERT_TRUE(drives.File("c/f/0new.txt", "n"));
     kit::SendViewMessage(window, kit::EvBroadcast, Notice::Rescan, nullptr);
     testing::FinishScan(*window);

@@ -144,6 +144,28 @@ TEST_P(ControlColorTest, ListsAndScrollBarsAreDrawnInTheSchemeColours) {
               Pixel(*Other_, {other.Right - 6, Other_->ItemRect(3).Top + 1}));
 }
 
+// Each row's text starts a few pixels in from the row's left edge (the list's edge or the
+// line between columns), its first letter whole: the first columns hold only the row's
+// background, the text's ink follows right after them.
+TEST_P(ControlColorTest, ListTextKeepsAGapFromTheRowsLeftEdge) {
+    for (const ListBox* list : {List_, Other_}) {
+        for (std::int32_t i = list->TopItem; i < list->TopItem + list->PageSize(); ++i) {
+            if (i >= list->Range) break;
+            const Rect r = list->ItemRect(i);
+            const std::uint8_t back = Pixel(*list, {r.Right - 3, r.Top + 1});
+            int gapInk = 0, firstLetterInk = 0;
+            for (int y = r.Top; y < r.Bottom; ++y) {
+                for (int x = r.Left; x < r.Left + 3; ++x)
+                    gapInk += Pixel(*list, {x, y}) != back;
+                for (int x = r.Left + 3; x < r.Left + 10; ++x)
+                    firstLetterInk += Pixel(*list, {x, y}) != back;
+            }
+            EXPECT_EQ(gapInk, 0) << "row " << i;
+            EXPECT_GT(firstLetterInk, 4) << "row " << i; // "I" of "Item"
+        }
+    }
+}
+
 TEST_P(ControlColorTest, SelectedTextAndDisabledControlsStandApart) {
     auto* line = static_cast<InputLine*>(others_[0]);
     auto* boxes = static_cast<CheckBoxes*>(others_[3]);

@@ -2,6 +2,7 @@
 // redraw, and the stored forms of the dialogs' classes.
 #include "dialogs_fixture.h"
 
+#include "kit/controls/button.h"
 #include "kit/controls/cluster.h"
 #include "kit/controls/control_types.h"
 #include "kit/controls/input_line.h"
@@ -21,6 +22,7 @@
 #include "platform/input/mouse_driver.h"
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 
 namespace kit {
@@ -262,6 +264,71 @@ TEST_F(MouseDialogTest, EditsTheSensitivityAndAppliesItOnOkOnly) {
     EXPECT_EQ(mouse.ProfileButtons->EnableMask, 0u);
     EXPECT_EQ(mouse.EditedSettings().Profile, -1);
     EXPECT_EQ(mouse.TransferData(0, nullptr), 0u);
+}
+
+// Alt+letter goes to the first label or button with that letter, so a letter shared by two
+// controls reaches only one of them (Alt+H once pressed Help instead of focusing a line).
+TEST_F(MouseDialogTest, NoTwoControlsOfAKitDialogShareAHotLetter) {
+    StartApp();
+    for (const KitDialogBuilder& b : KitDialogBuilders()) {
+        std::unique_ptr<Dialog> d = b.Build();
+        std::map<char, std::string> owner;
+        auto claim = [&](const std::string& text) {
+            const char hot = HotKeyOf(text);
+            if (hot == 0) return;
+            const auto [it, fresh] = owner.emplace(hot, text);
+            EXPECT_TRUE(fresh) << b.Key << ": '" << hot << "' in " << it->second << " and "
+                               << text;
+        };
+        for (int i = 0; i < d->Count(); ++i) {
+            View* v = d->At(i);
+            if (auto* label = dynamic_cast<Label*>(v)) claim(label->Text());
+            if (auto* button = dynamic_cast<Button*>(v)) claim(button->Title);
+            if (auto* cluster = dynamic_cast<Cluster*>(v))
+                for (const std::string& item : cluster->Items)
+                    claim(item);
+        }
+        EXPECT_FALSE(owner.empty()) << b.Key;
+    }
+}
+
+// The hot letters reach the lines they name: the edits survive and OK applies them.
+TEST_F(MouseDialogTest, HotLettersFocusTheirLines) {
+    Application& app = StartApp("key Alt+V\ntype 30\nkey Alt+O\ntype 70\nkey Alt+T\ntype 8\n"
+                                "key Enter\n");
+    app.Pump().Mouse().SetSensitivity(50, 50, 64);
+    EXPECT_EQ(RunModalDialog(BuildMouseDialog(), nullptr), Cmd::Ok);
+    EXPECT_EQ(app.Pump().Mouse().GetSensitivity(), (platform::MouseSensitivity{70, 30, 8}));
+}
+
+// The profiles the driver does not offer are passed over by Tab; none is marked when the
+// configuration holds no profile (-1), the given one when it holds one.
+TEST_F(MouseDialogTest, UnofferedProfilesTakeNoFocusAndNoneIsMarked) {
+    StartApp();
+    auto d = BuildMouseDialog();
+    auto& mouse = dynamic_cast<MouseDialog&>(*d);
+    mouse.ShowSettings({50, 50, 64, -1});
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(mouse.ProfileButtons->Marked(i)) << i;
+    EXPECT_EQ(mouse.EditedSettings().Profile, -1);
+    std::vector<View*> stops;
+    for (int i = 0; i < d->Count() * 2; ++i) {
+        d->SelectNext(true);
+        stops.push_back(d->Current);
+    }
+    EXPECT_EQ(std::count(stops.begin(), stops.end(), mouse.ProfileButtons), 0);
+    EXPECT_GT(std::count(stops.begin(), stops.end(), mouse.ThresholdLine), 0);
+
+    mouse.ShowSettings({50, 50, 64, 2});
+    EXPECT_TRUE(mouse.ProfileButtons->Marked(2));
+    EXPECT_FALSE(mouse.ProfileButtons->Marked(0));
+    EXPECT_EQ(mouse.EditedSettings().Profile, 2);
+    bool reached = false;
+    for (int i = 0; i < d->Count() * 2 && !reached; ++i) {
+        d->SelectNext(true);
+        reached = d->Current == mouse.ProfileButtons;
+    }
+    EXPECT_TRUE(reached);
 }
 
 using LabelTest = DialogFixture;

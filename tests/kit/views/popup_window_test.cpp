@@ -8,6 +8,7 @@
 #include "platform/input/event_pump.h"
 #include "platform/input/program_end.h"
 #include "platform/input/script.h"
+#include "tests/platform/input/counting_host_source.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -87,6 +88,27 @@ TEST(ModalWindowTest, CloseIsEnabledForTheModalWindowWhereverItRuns) {
     }
     EXPECT_TRUE(enabledWhileRunning);
     EXPECT_EQ(end, Cmd::Cancel);
+}
+
+// A modal run waits like the main loop: one read of the window system per idle pass (the
+// wait), not one for every question the pass asks.
+TEST(ModalWindowTest, AModalRunReadsTheHostOncePerIdlePass) {
+    platform::Clock clock{platform::TimeSource::Virtual};
+    platform::HeadlessPresenter presenter;
+    platform::EventPump pump(clock, presenter);
+    platform::testing::CountingHostSource& host = platform::testing::CountHostTakes(pump);
+    Application app(pump);
+    app.Init();
+    PopupWindow popup(Rect{100, 100, 300, 250}, "");
+    host.KeyAt = host.Takes() + 40;
+    host.Key = 0x011B; // Esc
+    const int before = host.Takes();
+    const std::uint64_t start = clock.Milliseconds();
+    EXPECT_EQ(app.ExecView(&popup), Cmd::Cancel);
+    const std::uint64_t ticks = (clock.Milliseconds() - start) / platform::TickInterval.count();
+    EXPECT_EQ(host.Takes() - before, 40);
+    EXPECT_GE(ticks, 38u);
+    EXPECT_LE(ticks, 40u);
 }
 
 TEST(PopupWindowTest, PopupsStayOnTheScreen) {

@@ -3,8 +3,14 @@
 #include "platform/dos/testing/scoped_drive_map.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform::dos;
 
@@ -122,14 +128,93 @@ TEST_F(SearchTest, RecordAndDirectLookup) {
     EXPECT_EQ(dos().OpenSearchCount(), 0u);
 }
 
+// Runs `check` in a child process that holds no capability to pass by file permissions
+// (CI runs as root), and gives its exit code.
+template <class Check> int InChildWithoutOverride(Check check) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            ::_exit(100);
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+            data[cap / 32].effective &= ~(1u << (cap % 32));
+            data[cap / 32].permitted &= ~(1u << (cap % 32));
+        }
+        if (::syscall(SYS_capset, &header, data) != 0)
+            ::_exit(101);
+        ::_exit(check());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 TEST_F(SearchTest, UnreadableDirectoryIsARealError) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every directory";
     std::filesystem::permissions(map.Host("c/dir"), std::filesystem::perms::none);
+    const int found = InChildWithoutOverride([&] {
+        Search s;
+        SearchRec r;
+        return int(dos().FindFirst("C:\\DIR\\*.*", 0, s, r));
+    });
+    std::filesystem::permissions(map.Host("c/dir"), std::filesystem::perms::owner_all);
+    EXPECT_EQ(found, 5);
+}
+
+} // namespace
+
+namespace {
+
+// Below the root: the kinds a search admits, directories on the way typed in another case,
+// and a link on the way, which is never followed.
+TEST_F(SearchTest, DeepDirectoriesAdmitByKindResolveCaseBlindAndRefuseLinksOnTheWay) {
+    map.WriteHostFile("c/dir/sub/deep/f.txt", "");
+    map.WriteHostFile("c/dir/sub/deep/.dot", "");
+    map.MakeHostDir("c/dir/sub/deep/inner.d");
+    map.MakeHostDir("c/dir/sub/deep/.hid");
+    std::filesystem::create_directory_symlink("dir", map.Host("c/link"));
+    const Names dirs{".", "..", ".hid", "inner.d"}, files{".dot", "f.txt"};
+    EXPECT_EQ(List("C:\\dir\\sub\\deep\\*.*", 0x1037), dirs);
+    EXPECT_EQ(List("C:\\DIR\\Sub\\DEEP\\*.*", 0x1037), dirs);
+    EXPECT_EQ(List("C:\\dir\\sub\\deep\\*.*", 0x27), files);
+    EXPECT_EQ(List("C:\\dir\\SUB\\deep\\*.*", 0x27), files);
     Search s;
     SearchRec r;
-    EXPECT_EQ(dos().FindFirst("C:\\DIR\\*.*", 0, s, r), 5);
-    std::filesystem::permissions(map.Host("c/dir"), std::filesystem::perms::owner_all);
+    EXPECT_EQ(dos().FindFirst("C:\\link\\sub\\deep\\*.*", 0x37, s, r), 3);
+    EXPECT_EQ(dos().FindFirst("C:\\dir\\nosub\\deep\\*.*", 0x37, s, r), 3);
+    EXPECT_EQ(dos().OpenSearchCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A directory searched again takes its entries from the listing read before only while
+// nothing changed in it: entries added or removed since show at once, and every entry's
+// record is read afresh.
+TEST_F(SearchTest, ADirectorySearchedAgainShowsEveryChange) {
+    map.WriteHostFile("c/old/one.txt", "1");
+    map.WriteHostFile("c/old/two.txt", "22");
+    map.MakeHostDir("c/old/sub");
+    // Old enough to be remembered (its times over 1 s old when it is read).
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    EXPECT_EQ(List("C:\\old\\*.*", 0x27), (Names{"one.txt", "two.txt"}));
+    EXPECT_EQ(List("C:\\old\\*.*", 0x1037), (Names{".", "..", "sub"}));
+    EXPECT_EQ(List("C:\\old\\*.txt", 0x27), (Names{"one.txt", "two.txt"}));
+    // A changed entry is described as it is now.
+    map.WriteHostFile("c/old/two.txt", "22222");
+    Search s;
+    SearchRec r;
+    ASSERT_EQ(dos().FindFirst("C:\\old\\two.*", 0x27, s, r), 0);
+    EXPECT_EQ(r.size, 5u);
+    dos().FindClose(s);
+    // Entries added and removed.
+    map.WriteHostFile("c/old/three.txt", "");
+    std::filesystem::remove(map.Host("c/old/one.txt"));
+    EXPECT_EQ(List("C:\\old\\*.*", 0x27), (Names{"three.txt", "two.txt"}));
+    map.MakeHostDir("c/old/sub2");
+    EXPECT_EQ(List("C:\\old\\*.*", 0x1037), (Names{".", "..", "sub", "sub2"}));
 }
 
 } // namespace

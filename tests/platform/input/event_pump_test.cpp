@@ -4,6 +4,7 @@
 #include "platform/input/program_end.h"
 
 #include "platform/display/surface.h"
+#include "tests/platform/input/counting_host_source.h"
 
 #include <gtest/gtest.h>
 
@@ -125,4 +126,37 @@ TEST(EventPumpTest, PresentsAtMostEveryIntervalAndAlwaysBeforeWaiting) {
     EXPECT_FALSE(pump.WaitForInput(10ms)); // nothing came: presented before the wait
     EXPECT_EQ(presenter.Presents(), 3u);
     EXPECT_EQ(clock.Milliseconds(), 26u);
+}
+
+// A loop's pass asks for the pointer, the keys and the mouse state, then waits: the host is
+// read once for all of it, the wait counting as that read.
+TEST(EventPumpTest, AnIdlePassReadsTheHostOnce) {
+    Clock clock(TimeSource::Virtual);
+    HeadlessPresenter presenter;
+    EventPump pump(clock, presenter);
+    platform::testing::CountingHostSource& host = platform::testing::CountHostTakes(pump);
+    pump.Mouse().Reset();
+    EXPECT_FALSE(pump.WaitForInput(55ms));
+    const int first = host.Takes();
+    constexpr int Passes = 20;
+    for (int i = 0; i < Passes; ++i) {
+        EXPECT_FALSE(pump.Mouse().NextPointerEvent());
+        EXPECT_FALSE(pump.Keys().ReadKeyNoWait());
+        pump.Mouse().GetState();
+        pump.Pump();
+        EXPECT_FALSE(pump.WaitForInput(55ms));
+    }
+    EXPECT_EQ(host.Takes() - first, Passes);
+    EXPECT_EQ(clock.Milliseconds(), (Passes + 1) * 55u);
+    // Input that arrives is seen at the next read, and a pass after a busy stretch of time
+    // (no wait) reads the host again.
+    host.KeyAt = host.Takes() + 1;
+    host.Key = 0x1E61;
+    EXPECT_TRUE(pump.WaitForInput(55ms));
+    EXPECT_EQ(pump.Keys().ReadKeyNoWait(), 0x1E61);
+    const int before = host.Takes();
+    clock.Advance(2ms);
+    pump.Pump();
+    pump.Pump();
+    EXPECT_EQ(host.Takes(), before + 1);
 }

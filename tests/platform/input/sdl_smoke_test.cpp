@@ -74,7 +74,9 @@ TEST(SdlSmokeTest, PresentsScaledAndTakesEventsInPicturePixels) {
     close.window.windowID = window->WindowId();
     close.window.event = SDL_WINDOWEVENT_CLOSE;
     SDL_PushEvent(&close);
-    pump.Pump();
+    // The window system was read a moment ago, so a pump leaves it for the next pass; the
+    // wait reads it.
+    EXPECT_TRUE(pump.WaitForInput(100ms));
     EXPECT_TRUE(window->CloseRequested());
 
     // While suspended nothing is taken; the resume drops what came meanwhile.

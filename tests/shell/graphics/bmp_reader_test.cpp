@@ -113,7 +113,8 @@ struct Shell {
     // The text at (0, 0) in colour 15 on 0, cell by cell from the selected font.
     bool ShowsText(std::string_view text) {
         const FontDescriptor& font = Core.State().Font;
-        const uint32_t fg = PackColourValue(Core.Format(), 15), bg = 0;
+        // The mode's white: colour 15 only where 15 is a palette index.
+        const uint32_t fg = Indexed() ? 15 : Core.PackColour(255, 255, 255), bg = 0;
         for (size_t i = 0; i < text.size(); ++i)
             for (int row = 0; row < font.Height; ++row)
                 for (int bit = 0; bit < 8; ++bit) {
@@ -193,7 +194,9 @@ TEST_P(GoldenPictureTest, CompressedBitmapsEndWithTheMessage) {
         Shell shell(GetParam(), FixtureDir);
         shell.Machine.Keys().Push(0x011B);
         std::string name = file;
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(EndCode([&] { DrawImageFile(shell.Modes, name, 0, 100); }), FatalExitCode);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), name + ": Unknown type.\n");
         EXPECT_TRUE(shell.ShowsText("Unknown type."));
         EXPECT_EQ(shell.Machine.Keys().Pending(), 0u);
         EXPECT_EQ(shell.Machine.Video().State().mode, 0x03);

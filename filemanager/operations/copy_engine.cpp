@@ -1,0 +1,371 @@
+// The copy engine of the directory nodes: tagged files read in batches into memory and
+// written out (CopyFiles), one file under a new name (CopyFileAs) and whole trees (CopyTree).
+#include "filemanager/app/file_error.h"
+#include "filemanager/fsmodel/change_notify.h"
+#include "filemanager/fsmodel/directory_node.h"
+#include "filemanager/fsmodel/progress_record.h"
+#include "filemanager/operations/copy_entry.h"
+#include "kit/dos/dos_layer.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace norp {
+
+namespace dos = platform::dos;
+
+namespace {
+
+constexpr std::int16_t OutOfMemory = 8;
+
+std::int16_t Code(int error) {
+    return static_cast<std::int16_t>(error);
+}
+
+std::size_t BufferBlock(std::int64_t size) {
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(
+        size, static_cast<std::int64_t>(CopyBufferMin), static_cast<std::int64_t>(CopyBufferMax)));
+}
+
+// A buffer of one block, or nil when the budget cannot give the block.
+std::unique_ptr<MemoryCopyStream> MakeBuffer(std::size_t block) {
+    const kit::MemoryBudget& budget = CopyMemory();
+    if (budget.Used() + block > budget.Limit()) return nullptr;
+    return std::make_unique<MemoryCopyStream>(block);
+}
+
+// Whether the file would be copied onto itself: the target exists and is the same host
+// file (another spelling, another drive letter over the same directory, a link).
+bool SameFile(const std::string& source, const std::string& target) {
+    dos::HostId a, b;
+    return HostIdentity(target, b) && HostIdentity(source, a) && a == b;
+}
+
+// The refusal of a copy onto itself: OK goes on with the next file when several, Cancel
+// ends.
+std::uint8_t RefuseSelfCopy(const std::string& path, bool several) {
+    return ReportFileError(dos::ErrCode::AccessDenied, FileOp::CopyMoveMemory, path,
+                           several ? FileButtons::OkCancel : FileButtons::Ok);
+}
+
+// The pending entries of CopyFiles, written in list order.
+class PendingCopies {
+public:
+    explicit PendingCopies(CopyReserve& reserve) : reserve_(reserve) {}
+    bool Empty() const { return entries_.empty(); }
+    std::size_t Size() const { return entries_.size(); }
+    void Add(std::unique_ptr<CopyEntry> entry) { entries_.push_back(std::move(entry)); }
+    // Writes every entry, stopping at the first Cancel; all are dropped afterwards, written
+    // or not. False when a Cancel stopped it.
+    bool Flush() {
+        reserve_.Free();
+        bool cancelled = false;
+        for (auto& entry : entries_) {
+            if (entry->Write(true) == FileAnswer::Cancel) {
+                cancelled = true;
+                break;
+            }
+        }
+        entries_.clear();
+        reserve_.Take();
+        return !cancelled;
+    }
+
+private:
+    CopyReserve& reserve_;
+    std::vector<std::unique_ptr<CopyEntry>> entries_;
+};
+
+// How the copy of one file ended.
+enum class FileEnd { Done, Skipped, Stop };
+
+} // namespace
+
+bool DirectoryNode::CopyFiles(FileItemList& list, bool moving, ProgressRecord& progress) {
+    // The target must still be there.
+    if (parent != nullptr) {
+        kit::SearchRecord rec;
+        const bool found = parent->FindFirst(name, SubdirectoriesOnly | MaskAllDirectories, rec);
+        if (found) parent->FindClose(rec);
+        kit::ClearDosError();
+        if (!found) {
+            ReportFileError(dos::ErrCode::PathNotFound, FileOp::DestinationMissing, GetPath(),
+                            FileButtons::Ok);
+            return false;
+        }
+    }
+    Lock();
+    PrepareCopyMemory();
+    int remaining = CountTagged(list);
+    CopyReserve reserve;
+    PendingCopies pending(reserve);
+    bool result = false;
+
+    // Copying a directory's files into that same directory (another spelling, another drive
+    // letter over it, a link to it) would copy every file onto itself. A target that is a
+    // link to its own source file is caught when the target is written.
+    const DirectoryNode* checkedDir = nullptr;
+    bool sameDirectory = false;
+    auto intoItself = [&](const FileItem& item) {
+        if (item.parent != checkedDir) {
+            checkedDir = item.parent;
+            dos::HostId from, to;
+            sameDirectory = item.parent != nullptr && HostIdentity(item.parent->GetPath(), from) &&
+                            HostIdentity(GetPath(), to) && from == to;
+        }
+        return sameDirectory;
+    };
+
+    auto copyOne = [&](FileItem& item, bool several) -> FileEnd {
+        const std::string itemPath = item.GetPath();
+        if (intoItself(item))
+            return RefuseSelfCopy(itemPath, several) == FileAnswer::Cancel ? FileEnd::Stop
+                                                                           : FileEnd::Skipped;
+        std::unique_ptr<kit::DosFileStream> source;
+        for (;;) {
+            if (MemoryIsShort() && !pending.Empty() && !pending.Flush()) return FileEnd::Stop;
+            const int e = item.parent->OpenReadStream(item, source);
+            if (e == 0) break;
+            const std::uint8_t answer =
+                ReportFileError(Code(e), FileOp::Open, itemPath, FileButtons::OkCancelRetry);
+            if (answer == FileAnswer::Cancel) return FileEnd::Stop;
+            if (answer != FileAnswer::Retry) return FileEnd::Skipped;
+        }
+        const std::int64_t size = source->GetSize();
+        const std::size_t block = BufferBlock(size);
+        std::unique_ptr<MemoryCopyStream> buffer;
+        while (!(buffer = MakeBuffer(block))) {
+            if (pending.Empty()) {
+                ReportFileError(OutOfMemory, FileOp::CopyMoveMemory, itemPath, FileButtons::Ok);
+                return FileEnd::Stop;
+            }
+            if (!pending.Flush()) return FileEnd::Stop;
+        }
+        auto entry =
+            std::make_unique<CopyEntry>(item, this, std::move(buffer), moving, several, progress);
+        std::int64_t offset = 0, left = size;
+        do {
+            progress.FromText = itemPath;
+            progress.ToText = entry->GetTargetPath();
+            if (CallProgress(ProgressStart, progress)) return FileEnd::Stop;
+            if (AdaptiveStreamCopy(*source, *entry->data, left)) {
+                left = 0;
+                source.reset();
+                pending.Add(std::move(entry));
+                if (pending.Size() >= CopyBatchLimit && !pending.Flush()) return FileEnd::Stop;
+                break;
+            }
+            if (!source->Ok()) {
+                const int code = source->ErrorInfo != 0 ? source->ErrorInfo : 30;
+                source.reset();
+                entry.reset();
+                return ReportFileError(Code(code), FileOp::Read, itemPath, FileButtons::OkCancel) ==
+                               FileAnswer::Cancel
+                           ? FileEnd::Stop
+                           : FileEnd::Skipped;
+            }
+            // The buffer could not grow: what it holds is written as one piece.
+            entry->data->ClearError();
+            const std::int64_t copied = entry->data->GetPos();
+            if (copied == 0) {
+                // No room for even one block: write what is pending and try again; with
+                // nothing pending the piece can never make progress.
+                if (pending.Empty()) {
+                    ReportFileError(OutOfMemory, FileOp::CopyMoveMemory, itemPath, FileButtons::Ok);
+                    return FileEnd::Stop;
+                }
+                if (!pending.Flush()) return FileEnd::Stop;
+                source->Seek(offset);
+                continue;
+            }
+            left -= copied;
+            if (!pending.Empty() && !pending.Flush()) return FileEnd::Stop;
+            reserve.Free();
+            const std::uint8_t answer = entry->Write(false);
+            if (answer == FileAnswer::Cancel) return FileEnd::Stop;
+            if (!entry->TargetOpen()) return FileEnd::Skipped;
+            if (copied > left) {
+                entry->data->Seek(left);
+                entry->data->Truncate();
+            }
+            entry->data->Seek(0);
+            offset += copied;
+            source->Seek(offset);
+            reserve.Take();
+        } while (left > 0);
+        return FileEnd::Done;
+    };
+
+    if (!reserve.Take()) {
+        ReportFileError(FileErrorCode::Question, FileOp::NoMemory, "", FileButtons::Ok);
+    } else {
+        bool stopped = false;
+        for (int i = 0; i < list.Count() && remaining > 0; ++i) {
+            FileItem& item = *list.ItemAt(i);
+            if (!item.tagged) continue;
+            if (copyOne(item, remaining > 1) == FileEnd::Stop) {
+                stopped = true;
+                break;
+            }
+            --remaining;
+        }
+        if (!stopped) result = pending.Empty() || pending.Flush();
+    }
+    reserve.Free();
+    Unlock();
+    return result;
+}
+
+bool DirectoryNode::CopyFileAs(FileItem& item, std::string_view newName, ProgressRecord& progress) {
+    PrepareCopyMemory();
+    CopyReserve reserve;
+    if (!reserve.Take()) {
+        ReportFileError(FileErrorCode::Question, FileOp::NoMemory, "", FileButtons::Ok);
+        return false;
+    }
+    DirectoryNode* sourceDir = item.parent;
+    Lock();
+    if (sourceDir != nullptr) sourceDir->Lock();
+    bool stoppedByError = false;
+    const std::string itemPath = item.GetPath();
+
+    [&] {
+        if (SameFile(itemPath, GetPath() + "\\" + std::string(newName))) {
+            RefuseSelfCopy(itemPath, false);
+            return;
+        }
+        std::unique_ptr<kit::DosFileStream> source;
+        for (;;) {
+            const int e = sourceDir->OpenReadStream(item, source);
+            if (e == 0) break;
+            if (ReportFileError(Code(e), FileOp::Open, itemPath, FileButtons::CancelRetry) !=
+                FileAnswer::Retry) {
+                stoppedByError = true;
+                return;
+            }
+        }
+        const std::int64_t size = source->GetSize();
+        std::unique_ptr<MemoryCopyStream> buffer = MakeBuffer(BufferBlock(size));
+        if (!buffer) {
+            ReportFileError(OutOfMemory, FileOp::CopyMoveMemory, itemPath, FileButtons::Ok);
+            stoppedByError = true;
+            return;
+        }
+        auto entry =
+            std::make_unique<RenamedCopyEntry>(item, this, newName, std::move(buffer), progress);
+        progress.FromText = itemPath;
+        progress.ToText = entry->GetTargetPath();
+        if (CallProgress(ProgressStart, progress)) return;
+        std::int64_t offset = 0, left = size;
+        do {
+            if (AdaptiveStreamCopy(*source, *entry->data, left)) {
+                source.reset();
+                reserve.Free();
+                entry->Write(true);
+                return;
+            }
+            if (!source->Ok()) {
+                const int code = source->ErrorInfo != 0 ? source->ErrorInfo : 30;
+                source.reset();
+                entry.reset();
+                reserve.Free();
+                ReportFileError(Code(code), FileOp::Read, itemPath, FileButtons::Ok);
+                stoppedByError = true;
+                return;
+            }
+            entry->data->ClearError();
+            const std::int64_t copied = entry->data->GetPos();
+            if (copied == 0) {
+                // Nothing pending could make room: the piece would never make progress.
+                ReportFileError(OutOfMemory, FileOp::CopyMoveMemory, itemPath, FileButtons::Ok);
+                stoppedByError = true;
+                return;
+            }
+            left -= copied;
+            reserve.Free();
+            if (entry->Write(false) != FileAnswer::Ok) return;
+            if (copied > left) {
+                entry->data->Seek(left);
+                entry->data->Truncate();
+            }
+            entry->data->Seek(0);
+            offset += copied;
+            source->Seek(offset);
+            reserve.Take();
+        } while (left > 0 && entry->TargetOpen());
+    }();
+
+    reserve.Free();
+    if (sourceDir != nullptr) sourceDir->Unlock();
+    Unlock();
+    return stoppedByError;
+}
+
+bool DirectoryNode::CopyTree(DirectoryNode* source, bool moving, ProgressRecord& progress) {
+    if (source == nullptr) return false;
+    // A directory never goes into itself or below itself: refused before anything is made.
+    bool inside = false;
+    if (!dos::HaveServices() ||
+        dos::Services().IsSameOrInside(source->GetPath(), GetPath(), inside) != 0 || inside) {
+        ReportFileError(dos::ErrCode::AccessDenied, FileOp::CopyMoveMemory, source->GetPath(),
+                        FileButtons::Ok);
+        return false;
+    }
+    Lock();
+    source->Lock();
+    DirectoryNode* sourceParent = source->parent;
+    bool sourceLocked = true;
+    const bool hadChildren = source->HasChildren();
+    bool result = false;
+
+    [&] {
+        std::unique_ptr<FileItemList> files = source->ListFiles("*.*", AllFilesMask);
+        if (!files) return;
+        result = CopyFiles(*files, moving, progress);
+        files.reset();
+        if (!result) return;
+        // Every subdirectory on disk, hidden and system ones included.
+        if (!HasChildren() && hasSubdirectories) Rescan(true, true, WalkMask);
+        if (!source->Rescan(true, true, WalkMask)) {
+            ReportFileError(dos::ErrCode::AccessDenied, FileOp::Read, source->GetPath(),
+                            FileButtons::Ok);
+            result = false;
+            return;
+        }
+        // By name, since a moved child is freed with its directory.
+        std::vector<std::string> names;
+        for (int i = 0; DirectoryNode* child = source->ChildAt(i); ++i)
+            names.push_back(child->name);
+        for (const std::string& childName : names) {
+            DirectoryNode* child = source->FindChild(childName);
+            if (child == nullptr) continue;
+            DirectoryNode* sub = FindChild(childName);
+            const bool existed = sub != nullptr;
+            if (!existed) sub = MakeSubdirectory(childName);
+            if (sub == nullptr) {
+                result = false;
+                return;
+            }
+            result = sub->CopyTree(child, moving, progress);
+            if (!result) return;
+            if (existed) NotifyDirChanged(*sub);
+        }
+        if (moving && sourceParent != nullptr) {
+            // Removed only now that everything in it went through (it is empty then).
+            const bool inChain = sourceParent->IndexOfChild(source) >= 0;
+            source->Unlock();
+            sourceLocked = false;
+            result =
+                sourceParent->Unprotect(*source) == 0 && sourceParent->DeleteEntry(*source) == 0;
+            kit::ClearDosError();
+            if (result && inChain) source = nullptr;
+        }
+    }();
+
+    if (source != nullptr && !hadChildren && !moving) source->Rescan(false, true);
+    if (sourceLocked) source->Unlock();
+    Unlock();
+    return result;
+}
+
+} // namespace norp

@@ -1,0 +1,252 @@
+// CopyEntry: writing one file of a copy through a temporary file, and putting it in place.
+#include "filemanager/operations/copy_entry.h"
+
+#include "filemanager/app/file_error.h"
+#include "filemanager/fsmodel/directory_node.h"
+#include "filemanager/fsmodel/progress_record.h"
+#include "kit/dos/dos_layer.h"
+
+namespace norp {
+
+namespace dos = platform::dos;
+
+namespace {
+
+// The temporary files' prefix: four letters, so the name is the prefix and four hex digits.
+constexpr std::string_view TempPrefix = "NRPC";
+constexpr int DiskFull = 39;
+
+std::int16_t Code(int error) {
+    return static_cast<std::int16_t>(error);
+}
+
+// The error of a stream that failed: its DOS error, and a write that fell short (no error
+// of its own) counts as a full disk.
+int StreamFailure(const kit::Stream& stream) {
+    return stream.ErrorInfo != 0 ? stream.ErrorInfo : DiskFull;
+}
+
+// Removes a file this copy made, clearing read-only first.
+void RemoveFile(const std::string& path) {
+    std::uint8_t attr = 0;
+    if (kit::GetFileAttributes(path, attr) == 0 && (attr & FileAttr::Protection) != 0)
+        kit::SetFileAttributes(path, 0);
+    kit::EraseFile(path);
+    kit::ClearDosError();
+}
+
+} // namespace
+
+bool HostIdentity(const std::string& path, dos::HostId& id) {
+    return dos::HaveServices() && dos::Services().Identity(path, id) == 0;
+}
+
+CopyEntry::CopyEntry(FileItem& item, DirectoryNode* target, std::unique_ptr<MemoryCopyStream> buf,
+                     bool moving, bool severalFiles, ProgressRecord& record)
+    : FileItem(item, target), several(severalFiles), data(std::move(buf)),
+      sourceItem(moving ? &item : nullptr), sourceDir(item.parent), progress(&record) {
+    tagged = false;
+}
+
+CopyEntry::~CopyEntry() {
+    data.reset();
+    Discard();
+}
+
+std::string CopyEntry::GetSourcePath() const {
+    return (sourceDir != nullptr ? sourceDir->GetPath() : std::string()) + "\\" + name;
+}
+
+std::string CopyEntry::GetTargetPath() const {
+    return (parent != nullptr ? parent->GetPath() : std::string()) + "\\" + name;
+}
+
+std::uint16_t CopyEntry::FailureButtons() const {
+    return several ? FileButtons::OkCancel : FileButtons::Ok;
+}
+
+void CopyEntry::Discard() {
+    if (output) {
+        output->Close();
+        output.reset();
+    }
+    if (!tempPath_.empty()) RemoveFile(tempPath_);
+    tempPath_.clear();
+}
+
+std::uint8_t CopyEntry::AskReplace(std::uint8_t old) {
+    const std::string target = GetTargetPath();
+    dos::HostId id;
+    const bool ours = HostIdentity(target, id) && progress->CreatedFiles.count(id) != 0;
+    std::uint8_t answer = FileAnswer::Yes;
+    if (!progress->ReplaceAll || ours) {
+        answer = ReportFileError(FileErrorCode::Question, FileOp::Overwrite, target,
+                                 several ? FileButtons::YesNoCancelAll : FileButtons::YesNoCancel);
+        if (answer == FileAnswer::All)
+            progress->ReplaceAll = true;
+        else if (answer != FileAnswer::Yes)
+            return answer;
+    }
+    if (!progress->ReplaceProtectedAll && (old & FileAttr::Protection) != 0) {
+        const std::uint16_t op = (old & FileAttr::System)   ? FileOp::OverwriteSystem
+                                 : (old & FileAttr::Hidden) ? FileOp::OverwriteHidden
+                                                            : FileOp::OverwriteReadOnly;
+        answer = ReportFileError(FileErrorCode::Question, op, target, FileButtons::YesNoCancelAll);
+        if (answer == FileAnswer::All)
+            progress->ReplaceProtectedAll = true;
+        else if (answer != FileAnswer::Yes)
+            return answer;
+    }
+    return FileAnswer::Yes;
+}
+
+std::uint8_t CopyEntry::Write(bool final) {
+    DirectoryNode* target = parent;
+    while (!output) {
+        std::uint8_t old = 0;
+        replacing_ = target->Exists(*this, old);
+        kit::ClearDosError();
+        if (replacing_) {
+            if (old & FileAttr::Directory) {
+                // A directory of that name is never replaced by a file.
+                const std::uint8_t answer =
+                    ReportFileError(FileErrorCode::NameFirst, FileOp::ExistingSubdirectory,
+                                    GetTargetPath(), FailureButtons());
+                return answer == FileAnswer::Cancel ? FileAnswer::Cancel : FileAnswer::No;
+            }
+            // A target that is the source itself (a link to it) is never written over.
+            if (dos::HostId from, to; HostIdentity(GetSourcePath(), from) &&
+                                      HostIdentity(GetTargetPath(), to) && from == to) {
+                const std::uint8_t answer =
+                    ReportFileError(dos::ErrCode::AccessDenied, FileOp::CopyMoveMemory,
+                                    GetSourcePath(), FailureButtons());
+                return answer == FileAnswer::Cancel ? FileAnswer::Cancel : FileAnswer::No;
+            }
+            const std::uint8_t answer = AskReplace(old);
+            if (answer != FileAnswer::Yes) return answer;
+            // A copy that replaces a file carries the attributes of the file it replaced.
+            attributes = static_cast<std::uint8_t>((old & FileAttr::Changeable) |
+                                                   (attributes & FileAttr::Directory));
+            replacedProtected_ = (old & FileAttr::Protection) != 0;
+        }
+        dos::File file;
+        std::string temp;
+        const int e =
+            dos::HaveServices()
+                ? dos::Services().CreateTemp(
+                      target->GetPath(), TempPrefix, file, temp,
+                      attributes & (FileAttr::Hidden | FileAttr::System | FileAttr::Archive))
+                : dos::ErrCode::InvalidDrive;
+        if (e == 0) {
+            tempPath_ = temp;
+            output = std::make_unique<DosCopyStream>();
+            output->Adopt(std::move(file), temp, 4 * CopyBlockMax);
+            break;
+        }
+        if (ReportFileError(Code(e), FileOp::Create, GetTargetPath(), FileButtons::CancelRetry) !=
+            FileAnswer::Retry)
+            return FileAnswer::Cancel;
+    }
+
+    progress->FromText = GetSourcePath();
+    progress->ToText = GetTargetPath();
+    if (CallProgress(ProgressCopy, *progress)) {
+        Discard();
+        return FileAnswer::Cancel;
+    }
+    if (const int e = WriteData(); e != 0) {
+        std::uint8_t answer =
+            ReportFileError(Code(e), FileOp::Write, GetTargetPath(), FailureButtons());
+        if (answer == FileAnswer::Ok) answer = several ? FileAnswer::No : FileAnswer::Cancel;
+        Discard();
+        return answer;
+    }
+    if (final) return Finish(true);
+    return FileAnswer::Ok;
+}
+
+int CopyEntry::WriteData() {
+    const std::int64_t n = data->GetPos();
+    data->Seek(0);
+    output->CopyFrom(*data, n);
+    // What the stream still buffers goes out now, so a full disk shows as a write error.
+    output->Flush();
+    if (!data->Ok()) return StreamFailure(*data);
+    return output->Ok() ? 0 : StreamFailure(*output);
+}
+
+std::uint8_t CopyEntry::Finish(bool stamp) {
+    if (!output) return FileAnswer::Ok;
+    if (!stamp) {
+        Discard();
+        return FileAnswer::Ok;
+    }
+    output->SetFileTime(time);
+    output->Close();
+    const bool good = output->Ok();
+    const int failure = good ? 0 : StreamFailure(*output);
+    output.reset();
+    if (!good) {
+        std::uint8_t answer =
+            ReportFileError(Code(failure), FileOp::Write, GetTargetPath(), FailureButtons());
+        if (answer == FileAnswer::Ok) answer = FileAnswer::No;
+        Discard();
+        return answer;
+    }
+    if (const std::uint8_t answer = PutInPlace(); answer != FileAnswer::Ok) return answer;
+    return sourceItem != nullptr ? DeleteSource() : FileAnswer::Ok;
+}
+
+std::uint8_t CopyEntry::PutInPlace() {
+    const std::string target = GetTargetPath();
+    const std::uint8_t wanted = attributes & FileAttr::Changeable;
+    std::uint16_t op = FileOp::Write;
+    std::uint8_t now = 0;
+    int e = kit::GetFileAttributes(tempPath_, now);
+    if (e == 0 && (now & FileAttr::Changeable) != wanted)
+        e = kit::SetFileAttributes(tempPath_, wanted);
+    if (e == 0) {
+        // The old file stays whole until the new one takes its name in one step; a new
+        // name is taken only while nothing else holds it.
+        e = replacing_ ? dos::Services().Replace(tempPath_, target, true)
+                       : kit::RenameEntry(tempPath_, target);
+        if (e != 0 && replacing_ && replacedProtected_) op = FileOp::ClearAttributes;
+    }
+    kit::ClearDosError();
+    if (e != 0) {
+        std::uint8_t answer = ReportFileError(Code(e), op, target, FailureButtons());
+        if (answer == FileAnswer::Ok) answer = FileAnswer::No;
+        Discard();
+        return answer;
+    }
+    tempPath_.clear();
+    if (dos::HostId id; HostIdentity(target, id)) progress->CreatedFiles.insert(id);
+    return FileAnswer::Ok;
+}
+
+std::uint8_t CopyEntry::DeleteSource() {
+    FileItem& item = *sourceItem;
+    const std::uint8_t old = item.attributes;
+    kit::DosError e = 0;
+    if (old & FileAttr::Protection) e = sourceDir->SetAttributes(item, UnprotectedAttributes);
+    if (e == 0) e = sourceDir->DeleteEntry(item);
+    kit::ClearDosError();
+    if (e == 0) return FileAnswer::Ok;
+    // Both copies stay; the source keeps the protection it had.
+    if ((old & FileAttr::Protection) && item.attributes != old) sourceDir->SetAttributes(item, old);
+    std::uint8_t answer =
+        ReportFileError(Code(e), FileOp::Delete, item.GetPath(), FailureButtons());
+    return answer == FileAnswer::Cancel ? FileAnswer::Cancel : FileAnswer::No;
+}
+
+RenamedCopyEntry::RenamedCopyEntry(FileItem& item, DirectoryNode* target, std::string_view newName,
+                                   std::unique_ptr<MemoryCopyStream> buf, ProgressRecord& record)
+    : CopyEntry(item, target, std::move(buf), false, false, record), sourceName(item.name) {
+    name = std::string(newName);
+}
+
+std::string RenamedCopyEntry::GetSourcePath() const {
+    return (sourceDir != nullptr ? sourceDir->GetPath() : std::string()) + "\\" + sourceName;
+}
+
+} // namespace norp

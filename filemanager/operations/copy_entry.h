@@ -1,0 +1,81 @@
+// CopyEntry: one file of a copy on its way from the source directory to the target: the
+// target's name, attributes, size and time, the file's data (or the current piece of it) in
+// memory, and the target while it is being written. The target is written into a temporary
+// file beside it that takes the target's name only once data, close and time stamp all went
+// through, so a failure or a Cancel never leaves a partial file nor harms the file it was to
+// replace. RenamedCopyEntry copies under another name.
+#pragma once
+
+#include "filemanager/fsmodel/file_item.h"
+#include "filemanager/operations/copy_streams.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace norp {
+
+class DirectoryNode;
+struct ProgressRecord;
+
+class CopyEntry : public FileItem {
+public:
+    // The entry for item copied into target with its data buffer; with moving, item (an
+    // entry of its parent directory) is deleted once its copy is in place.
+    CopyEntry(FileItem& item, DirectoryNode* target, std::unique_ptr<MemoryCopyStream> data,
+              bool moving, bool several, ProgressRecord& progress);
+    // Disposes the buffer; a target still being written is closed and its temporary file
+    // removed (the source is not touched).
+    ~CopyEntry() override;
+
+    bool several = false; // more tagged files of the same copy follow this one
+    std::unique_ptr<MemoryCopyStream> data;
+    std::unique_ptr<DosCopyStream> output; // the temporary target while it is written
+    FileItem* sourceItem = nullptr;        // moving: the source entry; copying: nil
+    DirectoryNode* sourceDir = nullptr;    // the directory the file is read from
+    ProgressRecord* progress = nullptr;
+
+    // Closes the target; with stamp, stamps it, gives it its attributes and puts it in
+    // place, then deletes a moved source. An answer of the file-error hook (OK: all went
+    // through, or there was nothing to finish).
+    virtual std::uint8_t Finish(bool stamp);
+    // Writes the buffer to the target, asking before an existing file is replaced and
+    // making the temporary file first; final finishes the file, otherwise it stays open for
+    // the next piece. OK, or the answer that ended it (No: this file is skipped).
+    virtual std::uint8_t Write(bool final);
+    virtual std::string GetSourcePath() const;
+    virtual std::string GetTargetPath() const;
+    // The buffer (up to its position) appended to the target; 0 or the error.
+    virtual int WriteData();
+
+    // The temporary file is in the way of the target's name (open between pieces).
+    bool TargetOpen() const { return output != nullptr; }
+
+protected:
+    // Closes and removes the temporary file; nothing else is touched.
+    void Discard();
+    // The hook's button word for a failure of this file.
+    std::uint16_t FailureButtons() const;
+
+private:
+    std::uint8_t AskReplace(std::uint8_t oldAttributes);
+    std::uint8_t PutInPlace();
+    std::uint8_t DeleteSource();
+
+    std::string tempPath_;
+    bool replacing_ = false;
+    bool replacedProtected_ = false;
+};
+
+class RenamedCopyEntry : public CopyEntry {
+public:
+    RenamedCopyEntry(FileItem& item, DirectoryNode* target, std::string_view newName,
+                     std::unique_ptr<MemoryCopyStream> data, ProgressRecord& progress);
+    std::string sourceName;
+    std::string GetSourcePath() const override;
+};
+
+// The host identity of a DOS path; false when it cannot be had (no such entry).
+bool HostIdentity(const std::string& path, platform::dos::HostId& id);
+
+} // namespace norp

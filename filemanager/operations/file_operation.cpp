@@ -1,0 +1,197 @@
+// FileOperation: the object, the progress dialog and its callback.
+#include "filemanager/operations/file_operation.h"
+
+#include "filemanager/operations/operation_support.h"
+#include "kit/controls/button.h"
+#include "kit/controls/static_text.h"
+#include "kit/core/string_list.h"
+#include "kit/dialogs/message_box.h"
+#include "kit/views/application.h"
+#include "kit/views/desktop.h"
+#include "kit/views/operation_gate.h"
+
+#include <array>
+#include <cstdio>
+
+namespace norp {
+
+namespace {
+
+constexpr std::uint16_t ConfirmYesNo = 0x0303;
+constexpr std::uint16_t TextFlagsCentred = 0x2040;
+constexpr std::uint16_t TextFlagsParams = 0x0040;
+
+std::string Caption(std::uint16_t id) {
+    std::string text = OperationText(id);
+    if (text.size() > CaptionLength) text.resize(CaptionLength);
+    return text;
+}
+
+} // namespace
+
+// --- Shared helpers ------------------------------------------------------------------------
+
+bool SendToDesktop(std::uint16_t command, void* info) {
+    if (OperationBroadcastHook) return OperationBroadcastHook(command, info);
+    kit::Desktop* desktop = kit::TheDesktop();
+    if (desktop == nullptr) return false;
+    kit::Event event = kit::Event::MakeBroadcast(command, info);
+    desktop->HandleEvent(event);
+    return event.What == kit::EvNothing;
+}
+
+std::uint16_t AskMessage(std::uint16_t id, std::initializer_list<kit::FormatParam> params,
+                         std::uint16_t options) {
+    const std::span<const kit::FormatParam> list(params.begin(), params.size());
+    if (OperationMessageHook) return OperationMessageHook(id, list, options);
+    return kit::MessageBox(id, list, options);
+}
+
+bool Confirmed(std::uint16_t id, std::initializer_list<kit::FormatParam> params) {
+    return AskMessage(id, params, ConfirmYesNo) == kit::Cmd::Yes;
+}
+
+void EnableAllCommand(bool on) {
+    if (EnableAllCommandHook) {
+        EnableAllCommandHook(on);
+        return;
+    }
+    if (kit::Application* app = kit::TheApplication())
+        app->SetCommandsEnabled(kit::CommandSet{CmdAll}, on);
+}
+
+std::string OperationText(std::uint16_t id) {
+    return std::string(kit::TheStringList().Get(id));
+}
+
+bool IsDropTarget(const kit::View& view, kit::Point point) {
+    return view.Visible() && view.Contains(point);
+}
+
+// --- The progress dialog -------------------------------------------------------------------
+
+ProgressDialog::ProgressDialog(const kit::Rect& bounds, std::string title)
+    : kit::Dialog(bounds, std::move(title)) {}
+
+bool ProgressDialog::Validate(std::uint16_t command, void* info) {
+    if (command == kit::Cmd::Close) {
+        cancelled = true;
+        return false;
+    }
+    return kit::Dialog::Validate(command, info);
+}
+
+// --- The operation -------------------------------------------------------------------------
+
+FileOperation::FileOperation(DirectoryNode* src, FileItemList* items, kit::View* view)
+    : source(src), list(items), owner(view) {}
+
+FileOperation::~FileOperation() {
+    CloseProgress();
+}
+
+void FileOperation::OpenProgress(std::uint16_t title) {
+    CloseProgress();
+    progress.ReplaceAll = false;
+    progress.ReplaceProtectedAll = false;
+    progress.CreatedFiles.clear();
+    progress.FromText = progress.ToText = progress.Caption1 = progress.Caption2 = " ";
+    progress.Callback = [this](std::uint8_t phase, void*) { return ProgressCallback(phase); };
+    progress.Owner = this;
+    kit::OperationGate::Enter();
+
+    kit::Application* app = kit::TheApplication();
+    if (app == nullptr) return;
+    const int cw = app->Gfx.CharCellWidth(), ch = app->Gfx.CharCellHeight();
+    auto cells = [&](int l, int t, int r, int b) {
+        return kit::Rect(l * cw, t * ch, r * cw, b * ch);
+    };
+    auto d = std::make_unique<ProgressDialog>(cells(4, 2, 74, 9), OperationText(title));
+    d->Options |= kit::OptionFirstClick;
+    kit::Rect box = cells(1, 2, 69, 4);
+    box.Top -= 2;
+    box.Bottom += 4;
+    d->Insert(std::make_unique<kit::BoxFrame>(box, std::string(), 1, 0, 1));
+    d->Insert(std::make_unique<kit::FormattedText>(cells(2, 2, 10, 3), "%s", TextFlagsCentred));
+    d->Insert(std::make_unique<kit::FormattedText>(cells(2, 3, 10, 4), "%s", TextFlagsCentred));
+    d->Insert(std::make_unique<kit::FormattedText>(cells(10, 2, 68, 3), " %s", TextFlagsParams));
+    d->Insert(std::make_unique<kit::FormattedText>(cells(10, 3, 68, 4), " %s", TextFlagsCentred));
+    kit::Rect cancel = cells(59, 5, 69, 7);
+    cancel.Top -= 4;
+    cancel.Bottom -= 4;
+    d->Insert(std::make_unique<kit::Button>(cancel, "Cancel", kit::Cmd::Close, kit::ButtonDefault));
+    RefreshDialog();
+    dialog = static_cast<ProgressDialog*>(app->AddWindowToDesktop(std::move(d), dialogData));
+}
+
+void FileOperation::CloseProgress() {
+    if (progress.Owner != this) return;
+    progress.Owner = nullptr;
+    if (dialog != nullptr) kit::Dispose(dialog);
+    dialog = nullptr;
+    kit::OperationGate::Leave();
+}
+
+void FileOperation::RefreshDialog() {
+    dialogData[0] = progress.Caption1.c_str();
+    dialogData[1] = progress.Caption2.c_str();
+    dialogData[2] = progress.FromText.c_str();
+    dialogData[3] = progress.ToText.c_str();
+}
+
+bool FileOperation::ProgressCallback(std::uint8_t phase) {
+    switch (phase) {
+    case ProgressStart:
+        progress.Caption1 = Caption(ProgressText::Reading);
+        progress.Caption2 = Caption(ProgressText::Target);
+        break;
+    case ProgressCopy:
+        progress.Caption1 = Caption(moving ? ProgressText::Moving : ProgressText::Copying);
+        progress.Caption2 = Caption(ProgressText::To);
+        break;
+    case ProgressDelete:
+        progress.Caption1 = Caption(ProgressText::Deleting);
+        break;
+    case ProgressFormat: {
+        char line[128];
+        switch (progress.FormatStage) {
+        case 0:
+            progress.FromText = OperationText(ProgressText::Drive) + progress.FromText;
+            break;
+        case 1:
+        case 2:
+            std::snprintf(line, sizeof line,
+                          OperationText(progress.FormatStage == 1 ? ProgressText::FormatingTrack
+                                                                  : ProgressText::VerifyingTrack)
+                              .c_str(),
+                          static_cast<int>(progress.Current), static_cast<int>(progress.Total));
+            progress.ToText = line;
+            break;
+        case 3:
+            progress.ToText = OperationText(ProgressText::WritingSystem);
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    RefreshDialog();
+    if (dialog != nullptr) dialog->TransferData(1, dialogData);
+
+    // One waiting event, if any: the operation never waits for input. It goes back to the
+    // front of the queue so the program's own fetch sees it first (refresh, screen dump).
+    if (kit::Application* app = kit::TheApplication()) {
+        kit::Event event;
+        if (app->PollEvent(event)) {
+            app->PutEvent(event);
+            app->FetchEvent(event);
+            if (event.What != kit::EvNothing) kit::DispatchGatedEvent(*app, event, dialog);
+        }
+    }
+    return dialog != nullptr && dialog->cancelled;
+}
+
+} // namespace norp

@@ -1,0 +1,49 @@
+// The popup menus, copy targets, messages and record strings of the tree window's commands.
+#include "filemanager/windows/command_support.h"
+
+#include "filemanager/app/message_box.h"
+#include "filemanager/app/popup_menu.h"
+#include "kit/core/resource_file.h"
+#include "kit/dos/dos_layer.h"
+#include "kit/menus/menu_view.h"
+#include "kit/views/application.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace norp {
+
+std::uint16_t RunResourcePopup(std::string_view key, kit::Point where) {
+    if (PopupMenuHook) return PopupMenuHook(key, where);
+    kit::Application* app = kit::TheApplication();
+    if (app == nullptr || !kit::TheResourceFile) return 0;
+    std::unique_ptr<kit::MenuBox> menu = kit::TheResourceFile->ReadResourceAs<kit::MenuBox>(key);
+    if (!menu) return 0;
+    return RunPopupMenu(*app, std::move(menu), app->MakeLocal(where));
+}
+
+bool ExpandCopyTarget(std::string_view typed, const std::string& base, std::string& out) {
+    const auto first = typed.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    const auto last = typed.find_last_not_of(' ');
+    typed = typed.substr(first, last - first + 1);
+    kit::NormalizePath(typed, kit::PathLongAll, out, kit::AddTrailingBackslash(base));
+    kit::ClearDosError();
+    return !out.empty();
+}
+
+void ShowCommandError(std::uint16_t id, std::initializer_list<kit::FormatParam> params) {
+    ShowMessage(MessageText::ById(id), params, MessageOption::Error | MessageOption::Ok);
+}
+
+void PutRecordString(std::uint8_t* field, std::string_view text) {
+    const std::size_t n = std::min<std::size_t>(text.size(), 255);
+    field[0] = static_cast<std::uint8_t>(n);
+    std::memcpy(field + 1, text.data(), n);
+}
+
+std::string RecordString(const std::uint8_t* field) {
+    return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
+}
+
+} // namespace norp

@@ -1,0 +1,205 @@
+// The progress dialog and the copy dialogs of the built resource file on a headless screen:
+// the progress dialog shows its captions and paths and its Cancel button, and closing it
+// only cancels the operation. The shots go to the test's temporary directory
+// (operation-*.bmp).
+#include "filemanager/app/program_seams.h"
+#include "filemanager/app/trash_icon.h"
+#include "filemanager/fsmodel/text_helpers.h"
+#include "filemanager/operations/file_operation.h"
+#include "kit/core/resource_file.h"
+#include "kit/gfx/bitmap_bundle.h"
+#include "kit/views/application.h"
+#include "kit/views/desktop.h"
+#include "platform/clock/clock.h"
+#include "platform/display/presenter.h"
+#include "platform/input/event_pump.h"
+#include "tests/filemanager/app/app_test_support.h"
+#include "tests/filemanager/operations/copy_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace norp {
+namespace {
+
+class FontsApp : public kit::Application {
+public:
+    using kit::Application::Application;
+    void LoadFonts() override {
+        Gfx.TheBitmapCache.SetBundle(
+            kit::TheResourceFile->ReadResourceAs<kit::BitmapBundle>("Icons"));
+        if (kit::BitmapBundle* bundle = Gfx.TheBitmapCache.Bundle()) Gfx.InitFontRegistry(*bundle);
+        Gfx.SystemFont = Gfx.FindFont("WK System", 15);
+        Gfx.FixedFont = Gfx.FindFont("WK System Fixed", 15);
+    }
+};
+
+class OperationScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(resources.Ok());
+        app.Init();
+    }
+    void Shot(const std::string& name) {
+        app.FlushDrawing();
+        app.Gfx.Present();
+        EXPECT_EQ(presenter.WriteBmp(::testing::TempDir() + "operation-" + name + ".bmp"), 0);
+    }
+    // Pixels of the rectangle (screen coordinates) that differ from its first pixel.
+    int Ink(const kit::Rect& r) {
+        const platform::RgbImage image = presenter.Snapshot();
+        const auto at = [&](int x, int y) {
+            return image.pixels[static_cast<std::size_t>(y) * image.width + x];
+        };
+        const std::uint32_t face = at(r.Left, r.Top);
+        int ink = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                if (at(x, y) != face) ++ink;
+        return ink;
+    }
+    kit::Rect Cells(const kit::View& dialog, int l, int t, int r, int b) {
+        const int cw = app.Gfx.CharCellWidth(), ch = app.Gfx.CharCellHeight();
+        const kit::Point o = dialog.MakeGlobal({0, 0});
+        return {o.X + l * cw, o.Y + t * ch, o.X + r * cw, o.Y + b * ch};
+    }
+
+    testing::ProgramTextsInstalled texts;
+    testing::BuiltResourcesInstalled resources;
+    platform::Clock clock{platform::TimeSource::Virtual};
+    platform::HeadlessPresenter presenter;
+    platform::EventPump pump{clock, presenter};
+    FontsApp app{pump};
+};
+
+TEST_F(OperationScreens, TheProgressDialogShowsCaptionsPathsAndCancel) {
+    FileOperation op(nullptr, nullptr, nullptr);
+    op.OpenProgress(ProgressText::CopyingFiles);
+    ASSERT_NE(op.dialog, nullptr);
+    op.progress.FromText = "C:\\WORK\\REPORT.TXT";
+    op.progress.ToText = "D:\\BACKUP\\REPORT.TXT";
+    EXPECT_FALSE(CallProgress(ProgressCopy, op.progress));
+    Shot("progress");
+    EXPECT_EQ(op.dialog->GetTitle(), "Copying...");
+    // Caption column, the two paths and the Cancel button carry ink; the gap below the box
+    // holds none.
+    EXPECT_GT(Ink(Cells(*op.dialog, 2, 2, 10, 3)), 30);
+    EXPECT_GT(Ink(Cells(*op.dialog, 2, 3, 10, 4)), 20);
+    EXPECT_GT(Ink(Cells(*op.dialog, 11, 2, 40, 3)), 60);
+    EXPECT_GT(Ink(Cells(*op.dialog, 11, 3, 40, 4)), 60);
+    EXPECT_EQ(Ink(Cells(*op.dialog, 2, 5, 50, 6)), 0);
+    op.CloseProgress();
+    EXPECT_EQ(op.dialog, nullptr);
+}
+
+TEST_F(OperationScreens, ClosingTheProgressDialogCancelsAndKeepsItOpen) {
+    FileOperation op(nullptr, nullptr, nullptr);
+    op.OpenProgress(ProgressText::DeletingFiles);
+    ASSERT_NE(op.dialog, nullptr);
+    ProgressDialog* dialog = op.dialog;
+    // Its close box posts Close with the dialog; the next progress call handles it.
+    app.PutEvent(kit::Event::MakeCommand(kit::Cmd::Close, dialog));
+    EXPECT_TRUE(CallProgress(ProgressDelete, op.progress));
+    EXPECT_EQ(op.dialog, dialog);
+    EXPECT_EQ(app.GetDesktop()->DropTargetAt(dialog->MakeGlobal({5, 5})), dialog);
+    // Once cancelled, every later call answers cancelled; Esc is not a cancel of its own.
+    app.PutEvent(kit::Event::Key(kit::KeyCode::Esc));
+    EXPECT_TRUE(CallProgress(ProgressDelete, op.progress));
+}
+
+TEST_F(OperationScreens, EscDoesNotCancelAndOtherWindowsCannotBeClosed) {
+    auto* tree =
+        app.AddWindowToDesktop(std::make_unique<kit::Window>(kit::Rect{0, 0, 300, 200}, "Tree"));
+    FileOperation op(nullptr, nullptr, nullptr);
+    op.OpenProgress(ProgressText::CopyingFiles);
+    app.PutEvent(kit::Event::Key(kit::KeyCode::Esc));
+    EXPECT_FALSE(CallProgress(ProgressStart, op.progress));
+    app.PutEvent(kit::Event::MakeCommand(kit::Cmd::Close, tree));
+    EXPECT_FALSE(CallProgress(ProgressStart, op.progress));
+    app.PutEvent(kit::Event::MakeCommand(kit::Cmd::Exit));
+    EXPECT_FALSE(CallProgress(ProgressStart, op.progress));
+    EXPECT_EQ(app.GetDesktop()->DropTargetAt(tree->MakeGlobal({150, 150})), tree);
+}
+
+TEST_F(OperationScreens, ProgressCallsNeverWaitForInput) {
+    FileOperation op(nullptr, nullptr, nullptr);
+    op.OpenProgress(ProgressText::CopyingFiles);
+    const std::uint32_t before = clock.TickCount();
+    for (int i = 0; i < 100; ++i)
+        EXPECT_FALSE(CallProgress(ProgressStart, op.progress));
+    EXPECT_EQ(clock.TickCount(), before); // virtual time moves only while something waits
+}
+
+TEST_F(OperationScreens, TheCopyDialogsShowTheSourceDirectory) {
+    for (const char* key : {"Copy1FileDlg", "CopyFilesDlg"}) {
+        std::unique_ptr<kit::View> dialog = kit::TheResourceFile->ReadResourceAs<kit::View>(key);
+        ASSERT_TRUE(dialog) << key;
+        struct {
+            const char* directory;
+            std::uint8_t target[256];
+        } record{"C:\\WORK", {}};
+        record.target[0] = 6;
+        std::memcpy(record.target + 1, "NEW.TX", 6);
+        kit::View* shown = app.AddWindowToDesktop(std::move(dialog), &record);
+        ASSERT_NE(shown, nullptr);
+        Shot(key);
+        const kit::Point o = shown->MakeGlobal({0, 0});
+        EXPECT_GT(Ink(kit::Rect::FromSize(o.X + 16, o.Y + 36, 200, 18)), 60) << key;
+        kit::Dispose(shown);
+    }
+}
+
+// Files dragged onto the desktop's trash can are deleted after the delete question; a
+// window over the can takes the drop instead.
+TEST_F(OperationScreens, TheTrashCanDeletesWhatIsDroppedOnIt) {
+    testing::ModelDrives drives("C:=%T/c");
+    ASSERT_TRUE(drives.File("c/SRC/a.txt") && drives.File("c/SRC/b.txt"));
+    std::unique_ptr<TrashIcon> can =
+        TrashIcon::Make(app.GetDesktop()->Extent(), DesktopDisplayOptions, DesktopPictureIndex,
+                        TrashPictureIndex, app.Gfx.TheBitmapCache);
+    ASSERT_TRUE(can);
+    TrashIcon* trash = can.get();
+    app.GetDesktop()->SetBackground(std::move(can));
+    trash->KeepInCorner();
+    ProgramSeams seams;
+    InstallOperationSeams(seams);
+    std::vector<std::uint16_t> asked;
+    OperationMessageHook = [&](std::uint16_t id, std::span<const kit::FormatParam>, std::uint16_t) {
+        asked.push_back(id);
+        return kit::Cmd::Yes;
+    };
+    DirChangedProc = [](kit::View*, const std::string*) {};
+    auto root = drives.Root('C');
+    root->Rescan(true, false);
+    DirectoryNode* src = root->FindChild("SRC");
+    ASSERT_NE(src, nullptr);
+    auto list = src->ListFiles("*.*", 0x27);
+    ASSERT_TRUE(list);
+    const kit::Rect r = trash->CanScreenRect();
+    const kit::Point onCan{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+
+    // A window over the can: the can is not asked, and nothing is deleted.
+    auto* cover = app.AddWindowToDesktop(
+        std::make_unique<kit::Window>(kit::Rect::FromSize(0, 0, 640, 480).Moved(0, 0), "Cover"));
+    testing::ScriptedDrag covered({{kit::EvMouseMove, onCan}, {kit::EvMouseUp, onCan}}, 0, onCan);
+    FileOperation blocked(src, list.get(), nullptr);
+    blocked.DragAndDrop(covered, *app.GetDesktop());
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(drives.HostExists("c/SRC/a.txt"));
+    kit::Dispose(cover);
+
+    testing::ScriptedDrag drag({{kit::EvMouseMove, onCan}, {kit::EvMouseUp, onCan}}, 0, onCan);
+    FileOperation op(src, list.get(), nullptr);
+    op.DragAndDrop(drag, *app.GetDesktop());
+    EXPECT_EQ(drag.cursors, (std::vector<int>{CursorDragBase + DragSeveral, 0}));
+    EXPECT_EQ(asked, (std::vector<std::uint16_t>{11425}));
+    EXPECT_FALSE(drives.HostExists("c/SRC/a.txt"));
+    EXPECT_FALSE(drives.HostExists("c/SRC/b.txt"));
+    OperationMessageHook = nullptr;
+    DirChangedProc = nullptr;
+    TheTrashDropHandler() = {};
+}
+
+} // namespace
+} // namespace norp
