@@ -23,18 +23,7 @@
 namespace norp {
 namespace {
 
-// A headless application with the program's fonts and pictures.
-class FontsApp : public kit::Application {
-public:
-    using kit::Application::Application;
-    void LoadFonts() override {
-        Gfx.TheBitmapCache.SetBundle(
-            kit::TheResourceFile->ReadResourceAs<kit::BitmapBundle>("Icons"));
-        if (kit::BitmapBundle* bundle = Gfx.TheBitmapCache.Bundle()) Gfx.InitFontRegistry(*bundle);
-        Gfx.SystemFont = Gfx.FindFont("WK System", 15);
-        Gfx.FixedFont = Gfx.FindFont("WK System Fixed", 15);
-    }
-};
+using testing::FontsApp;
 
 class AssociationScreens : public ::testing::Test {
 protected:
