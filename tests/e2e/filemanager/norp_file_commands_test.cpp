@@ -168,4 +168,16 @@ TEST_F(NorpFileCommands, TheFocusedTaggedRowStaysReadableWhileADialogHasTheFocus
     EXPECT_TRUE(fs::exists(dir / "docs" / "gamma.doc"));
 }
 
+TEST_F(NorpFileCommands, TheTextAndHexViewersKeepTheirLeftEdgeOnTheScreen) {
+    // Their 71 columns of the fixed font are wider than the screen: the windows take the
+    // desktop's width, their frame at the left edge, the first column readable.
+    const RunResult r = Run(Start + Click(TreeX, DocsY) + Click(ListX, FirstFileY) +
+                            "key Ctrl+F4\nwait 800\n" + Shot("text.bmp") +
+                            "key Alt+F3\nwait 300\nkey Alt+F4\nwait 800\n" + Shot("hex.bmp") +
+                            "key Alt+F3\nwait 300\nkey Alt+X\nwait 500\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    for (const char* shot : {"text.bmp", "hex.bmp"})
+        EXPECT_EQ(Pixel(shot, 0, 200), "srgb(255,255,255)") << shot;
+}
+
 } // namespace
