@@ -29,7 +29,8 @@ void UseSmallFont(kit::Dialog& d) {
 template <class C>
 C* LabelledCluster(kit::Dialog& d, int x, int y, int width, std::uint16_t labelId,
                    std::vector<std::string> items) {
-    constexpr int LabelHeight = 14, ItemRow = 13;
+    // A cluster's row is its font's height and one pixel: 16 in "WK System" 12.
+    constexpr int LabelHeight = 14, ItemRow = 16;
     const kit::Point in = Inside(d);
     const int rows = static_cast<int>(items.size());
     auto* cluster = d.Insert(std::make_unique<C>(
@@ -64,12 +65,14 @@ std::unique_ptr<kit::Dialog> DisplayPrefDialog() {
     d->Insert(std::make_unique<kit::Label>(At(in, Margin, 8, full, 14), Text(11131), mask));
     d->Insert(std::make_unique<kit::CheckBoxes>(At(in, Margin, 50, full, 16),
                                                 std::vector<std::string>{Text(11132)}));
+    // Left column: case, date order, sort direction; right column: fields, sort key; the
+    // window move options across the width below them.
     LabelledCluster<kit::RadioButtons>(*d, Margin, 72, half, 11137, Texts(11133, 11136));
     LabelledCluster<kit::CheckBoxes>(*d, right, 72, half, 11142, Texts(11138, 11141));
-    LabelledCluster<kit::RadioButtons>(*d, Margin, 150, half, 11146, Texts(11143, 11145));
-    LabelledCluster<kit::RadioButtons>(*d, right, 202, half, 11152, Texts(11147, 11151));
-    LabelledCluster<kit::RadioButtons>(*d, right, 150, half, 11155, Texts(11153, 11154));
-    LabelledCluster<kit::RadioButtons>(*d, Margin, 292, full, 11156, Texts(11157, 11159));
+    LabelledCluster<kit::RadioButtons>(*d, Margin, 158, half, 11146, Texts(11143, 11145));
+    LabelledCluster<kit::RadioButtons>(*d, right, 158, half, 11152, Texts(11147, 11151));
+    LabelledCluster<kit::RadioButtons>(*d, Margin, 228, half, 11155, Texts(11153, 11154));
+    LabelledCluster<kit::RadioButtons>(*d, Margin, 283, full, 11156, Texts(11157, 11159));
     StandardButtons(*d, width, height - ButtonHeight - 4, true, true);
     UseSmallFont(*d);
     mask->Select();

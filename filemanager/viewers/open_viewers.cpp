@@ -10,6 +10,7 @@
 #include "kit/views/application.h"
 #include "kit/views/desktop.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace norp {
@@ -23,7 +24,11 @@ kit::Rect ViewerBounds(const kit::Application& app) {
     const int width = ViewerColumns * font.CharWidth('0') + 2 * border + kit::ScrollBarSize + 4;
     const int height =
         ViewerRows * font.Height() + kit::TitleBarHeight + 2 * border + kit::ScrollBarSize + 2;
-    return kit::Rect::FromSize(0, 0, width, height);
+    // A fixed font wider than the screen was made for would put the first columns off the
+    // screen: the window is never larger than the desktop.
+    kit::Point limit{width, height};
+    if (const kit::Desktop* desktop = app.GetDesktop()) limit = desktop->Size;
+    return kit::Rect::FromSize(0, 0, std::min(width, limit.X), std::min(height, limit.Y));
 }
 
 kit::View* AddCentred(kit::Application& app, std::unique_ptr<kit::Window> window) {

@@ -3,6 +3,8 @@
 
 #include "filemanager/app/message_box.h"
 #include "filemanager/app/popup_menu.h"
+#include "filemanager/fsmodel/directory_node.h"
+#include "filemanager/fsmodel/dos_drive.h"
 #include "kit/core/resource_file.h"
 #include "kit/dos/dos_layer.h"
 #include "kit/menus/menu_view.h"
@@ -30,6 +32,16 @@ bool ExpandCopyTarget(std::string_view typed, const std::string& base, std::stri
     kit::NormalizePath(typed, kit::PathLongAll, out, kit::AddTrailingBackslash(base));
     kit::ClearDosError();
     return !out.empty();
+}
+
+DirectoryNode* FindCopyTargetNode(const std::string& target,
+                                  std::unique_ptr<DirectoryNode>& temporaryRoot) {
+    DosDrive* drive = DosDriveFor(target);
+    if (drive == nullptr) {
+        ShowCommandError(CommandText::NoTargetDrive);
+        return nullptr;
+    }
+    return drive->FindDirectory(target, temporaryRoot);
 }
 
 void ShowCommandError(std::uint16_t id, std::initializer_list<kit::FormatParam> params) {

@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace norp {
+
+class DirectoryNode;
 
 // Texts of the commands.
 namespace CommandText {
@@ -35,6 +38,12 @@ std::uint16_t RunResourcePopup(std::string_view key, kit::Point where);
 // The typed copy target made absolute and canonical, relative parts counted from the
 // directory base; false for an empty target.
 bool ExpandCopyTarget(std::string_view typed, const std::string& base, std::string& out);
+
+// The node of a copy target directory, read down from its drive's root into temporaryRoot
+// (missing directories made after the model's question); nil after the error box for a drive
+// that does not exist, or when the model gave up with its own message.
+DirectoryNode* FindCopyTargetNode(const std::string& target,
+                                  std::unique_ptr<DirectoryNode>& temporaryRoot);
 
 // An error box with an OK button.
 void ShowCommandError(std::uint16_t id, std::initializer_list<kit::FormatParam> params = {});

@@ -431,13 +431,8 @@ void DirTreeView::CopyDirectory(DirectoryNode& node) {
         ShowCommandError(CommandText::CopyOntoItself, {target.empty() ? source : target});
         return;
     }
-    DosDrive* drive = DosDriveFor(target);
-    if (drive == nullptr) {
-        ShowCommandError(CommandText::NoTargetDrive);
-        return;
-    }
     std::unique_ptr<DirectoryNode> temporaryRoot;
-    DirectoryNode* targetNode = drive->FindDirectory(target, temporaryRoot);
+    DirectoryNode* targetNode = FindCopyTargetNode(target, temporaryRoot);
     if (targetNode == nullptr) return;
     {
         FileOperation operation(&node, nullptr, Owner);

@@ -147,6 +147,7 @@ bool AtOrBelow(const std::string& a, const std::string& b) {
 
 DirTreeView::DirTreeView() {
     Options |= kit::OptionSelectable | kit::OptionFirstClick;
+    OwnHorizontalBar = true;
 }
 
 DirTreeView::DirTreeView(const kit::Rect& bounds, kit::ScrollBar* hBar, kit::ScrollBar* vBar)
@@ -155,6 +156,7 @@ DirTreeView::DirTreeView(const kit::Rect& bounds, kit::ScrollBar* hBar, kit::Scr
     HScrollBar = hBar;
     VScrollBar = vBar;
     Options |= kit::OptionSelectable | kit::OptionFirstClick;
+    OwnHorizontalBar = true;
 }
 
 DirTreeView::~DirTreeView() {

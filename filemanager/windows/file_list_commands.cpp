@@ -343,13 +343,8 @@ void FileListPane::CopyDialog(FileItem& item) {
         operation.CopyFileAs(item, target);
         return;
     }
-    DosDrive* drive = DosDriveFor(target);
-    if (drive == nullptr) {
-        ShowCommandError(CommandText::NoTargetDrive);
-        return;
-    }
     std::unique_ptr<DirectoryNode> temporaryRoot;
-    DirectoryNode* node = drive->FindDirectory(target, temporaryRoot);
+    DirectoryNode* node = FindCopyTargetNode(target, temporaryRoot);
     if (node == nullptr) return;
     {
         FileOperation operation(Directory, Items.get(), Owner);

@@ -36,6 +36,7 @@ bool AtOrBelow(const std::string& a, const std::string& b) {
 
 FileListPane::FileListPane() {
     Options |= kit::OptionSelectable | kit::OptionFirstClick;
+    OwnHorizontalBar = true;
 }
 
 FileListPane::FileListPane(const kit::Rect& bounds, kit::ScrollBar* hBar, kit::ScrollBar* vBar) {
@@ -43,6 +44,7 @@ FileListPane::FileListPane(const kit::Rect& bounds, kit::ScrollBar* hBar, kit::S
     HScrollBar = hBar;
     VScrollBar = vBar;
     Options |= kit::OptionSelectable | kit::OptionFirstClick;
+    OwnHorizontalBar = true;
     InitCommon();
 }
 

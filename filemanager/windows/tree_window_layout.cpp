@@ -30,6 +30,8 @@ template <class V> V* Place(kit::Group& g, std::unique_ptr<V> view, std::uint8_t
 std::unique_ptr<TreeWindow> BuildTreeWindowLayout() {
     auto w = std::make_unique<TreeWindow>(Rect::FromSize(0, 0, 624, 272), " ");
     w->Flags = kit::WindowStandard;
+    // Window > Tile and Cascade arrange the tree windows with the viewers.
+    w->Options |= kit::OptionTileable;
     w->FontReference = SmallFont;
     w->WindowFrame->GrowMode = kit::GrowRight | kit::GrowBottom;
     // Inserted back to front: the frame is the last child, the tagged totals the first.

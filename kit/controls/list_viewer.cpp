@@ -113,7 +113,7 @@ void ListViewer::UpdateBars() {
     if (VScrollBar != nullptr)
         VScrollBar->SetParams(std::max(FocusIndex, 0), 0, std::max(Range - 1, 0),
                               std::max(page - 1, 1), 1);
-    if (HScrollBar != nullptr)
+    if (HScrollBar != nullptr && !OwnHorizontalBar)
         HScrollBar->SetParams(std::max(FocusIndex, 0), 0, std::max(Range - 1, 0), RowsPerColumn(),
                               1);
 }

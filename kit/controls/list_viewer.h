@@ -56,6 +56,9 @@ public:
     // Choosing an item (Space, Enter in a popup list, a double click) ends the modal run
     // the viewer takes part in with OK (history and drop-down lists).
     bool ChooseEndsModal = false;
+    // Set by a list whose horizontal bar scrolls its wide rows by pixels: the bars that
+    // follow the focus leave that bar alone.
+    bool OwnHorizontalBar = false;
 
     // Clamps to -1..Range-1, keeps the row visible, redraws (only the two rows in mode 2)
     // and always runs FocusItem, even when the index did not change.

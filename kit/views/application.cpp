@@ -43,7 +43,10 @@ std::string DefaultScheme() {
     // 81h-85h: a program's outline and file list rows (window set 1 entries 49-53).
     s[0x80] = '\xF0'; // 81h row text, black on white
     s[0x81] = '\x1F'; // 82h the focused row of the focused list
-    s[0x82] = '\x8F'; // 83h the focused row while the list has no focus
+    // 83h the focused row while the list has no focus: a tree fills its row with it, a file
+    // list draws the text of a tagged row on its white and light grey halftone, so the text
+    // is black.
+    s[0x82] = '\x70';
     s[0x83] = '\x5F'; // 84h tagged text in the focused list
     s[0x84] = '\x70'; // 85h tagged text while the list has no focus
     s[0x88] = '\x87'; // 89h scroll bar page: a halftone of light and dark grey

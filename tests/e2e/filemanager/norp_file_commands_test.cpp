@@ -148,4 +148,36 @@ TEST_F(NorpFileCommands, InvalidNamesForRenameAndNewDirectoriesAreRefusedWithThe
     EXPECT_FALSE(fs::exists(dir / "docs"));
 }
 
+TEST_F(NorpFileCommands, TheFocusedTaggedRowStaysReadableWhileADialogHasTheFocus) {
+    // beta and gamma tagged, the focus on gamma; then the delete question takes the focus.
+    const RunResult r = Run(Start + Click(TreeX, DocsY) + Click(ListX, FirstFileY) +
+                            "key Down\nkey Ctrl+Down\nkey Ctrl+Down\nwait 300\n" +
+                            "key Del\nwait 300\n" + Shot("asked.bmp") +
+                            "key Esc\nwait 300\nkey Alt+X\nwait 500\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(Pixel("asked.bmp", 200, 173), "srgb(0,0,170)");
+    // Inside the focus frame of gamma's row, the name's pixels are dark on the light halftone
+    // (both rows tagged: the other one reads the same way).
+    for (int row : {1, 3}) {
+        const int top = FirstFileY + row * FileStep - 3;
+        EXPECT_EQ(Shell("convert '" + (dir / "asked.bmp").string() + "' -crop 60x5+222+" +
+                        std::to_string(top) + " +repage -format '%[min]' info: 2>&1"),
+                  "0")
+            << row;
+    }
+    EXPECT_TRUE(fs::exists(dir / "docs" / "gamma.doc"));
+}
+
+TEST_F(NorpFileCommands, TheTextAndHexViewersKeepTheirLeftEdgeOnTheScreen) {
+    // Their 71 columns of the fixed font are wider than the screen: the windows take the
+    // desktop's width, their frame at the left edge, the first column readable.
+    const RunResult r = Run(Start + Click(TreeX, DocsY) + Click(ListX, FirstFileY) +
+                            "key Ctrl+F4\nwait 800\n" + Shot("text.bmp") +
+                            "key Alt+F3\nwait 300\nkey Alt+F4\nwait 800\n" + Shot("hex.bmp") +
+                            "key Alt+F3\nwait 300\nkey Alt+X\nwait 500\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    for (const char* shot : {"text.bmp", "hex.bmp"})
+        EXPECT_EQ(Pixel(shot, 0, 200), "srgb(255,255,255)") << shot;
+}
+
 } // namespace

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "filemanager/app/message_box.h"
+#include "kit/core/resource_file.h"
+#include "kit/gfx/bitmap_bundle.h"
+#include "kit/views/application.h"
 
 #include <cstdint>
 #include <deque>
@@ -45,6 +48,20 @@ public:
     std::deque<std::uint16_t> Replies; // ending commands, in order; OK when used up
 
     std::vector<std::uint16_t> Ids() const;
+};
+
+// A headless application with the program's fonts and pictures from the installed resource
+// file (BuiltResourcesInstalled).
+class FontsApp : public kit::Application {
+public:
+    using kit::Application::Application;
+    void LoadFonts() override {
+        Gfx.TheBitmapCache.SetBundle(
+            kit::TheResourceFile->ReadResourceAs<kit::BitmapBundle>("Icons"));
+        if (kit::BitmapBundle* bundle = Gfx.TheBitmapCache.Bundle()) Gfx.InitFontRegistry(*bundle);
+        Gfx.SystemFont = Gfx.FindFont("WK System", 15);
+        Gfx.FixedFont = Gfx.FindFont("WK System Fixed", 15);
+    }
 };
 
 } // namespace norp::testing

@@ -1,9 +1,11 @@
 // The launching and association dialogs of the built resource file on a headless screen:
 // each opens with its record's texts, and the association list shows one row an association.
-// The shots go to the test's temporary directory (association-*.bmp).
+// The shots go to the test's temporary directory (association-*.bmp). The display preferences
+// dialog of the same file shows every cluster in one column, clear of the others.
 #include "filemanager/app/association_dialog.h"
 #include "filemanager/app/associations.h"
 #include "filemanager/app/launcher.h"
+#include "kit/controls/cluster.h"
 #include "kit/core/resource_file.h"
 #include "kit/gfx/bitmap_bundle.h"
 #include "kit/views/application.h"
@@ -23,18 +25,7 @@
 namespace norp {
 namespace {
 
-// A headless application with the program's fonts and pictures.
-class FontsApp : public kit::Application {
-public:
-    using kit::Application::Application;
-    void LoadFonts() override {
-        Gfx.TheBitmapCache.SetBundle(
-            kit::TheResourceFile->ReadResourceAs<kit::BitmapBundle>("Icons"));
-        if (kit::BitmapBundle* bundle = Gfx.TheBitmapCache.Bundle()) Gfx.InitFontRegistry(*bundle);
-        Gfx.SystemFont = Gfx.FindFont("WK System", 15);
-        Gfx.FixedFont = Gfx.FindFont("WK System Fixed", 15);
-    }
-};
+using testing::FontsApp;
 
 class AssociationScreens : public ::testing::Test {
 protected:
@@ -172,6 +163,23 @@ TEST_F(AssociationScreens, EditAndParameterDialogsShowTheirRecords) {
     // "Executing: /usr/bin/vi" at (16, 32); the parameter line at (120, 64).
     EXPECT_GT(Ink(kit::Rect::FromSize(x.Left + 16, x.Top + 33, 200, 14)), 40);
     EXPECT_GT(Ink(kit::Rect::FromSize(x.Left + 124, x.Top + 67, 150, 16)), 40);
+}
+
+TEST_F(AssociationScreens, DisplayPreferencesShowEachClusterInOneColumnClearOfTheOthers) {
+    std::vector<std::uint8_t> record(284, 0);
+    Show("DisplayPref", record.data(), "display-prefs");
+    auto* dialog = dynamic_cast<kit::Group*>(Shown);
+    ASSERT_NE(dialog, nullptr);
+    std::vector<kit::Rect> boxes;
+    for (kit::View* v : dialog->Children()) {
+        auto* cluster = dynamic_cast<kit::Cluster*>(v);
+        if (cluster == nullptr) continue;
+        EXPECT_GE(cluster->Rows(), static_cast<int>(cluster->Items.size())) << cluster->Items[0];
+        for (const kit::Rect& other : boxes)
+            EXPECT_TRUE(other.Intersect(cluster->Bounds()).Empty()) << cluster->Items[0];
+        boxes.push_back(cluster->Bounds());
+    }
+    EXPECT_EQ(boxes.size(), 7u);
 }
 
 } // namespace

@@ -23,17 +23,7 @@
 namespace norp {
 namespace {
 
-class FontsApp : public kit::Application {
-public:
-    using kit::Application::Application;
-    void LoadFonts() override {
-        Gfx.TheBitmapCache.SetBundle(
-            kit::TheResourceFile->ReadResourceAs<kit::BitmapBundle>("Icons"));
-        if (kit::BitmapBundle* bundle = Gfx.TheBitmapCache.Bundle()) Gfx.InitFontRegistry(*bundle);
-        Gfx.SystemFont = Gfx.FindFont("WK System", 15);
-        Gfx.FixedFont = Gfx.FindFont("WK System Fixed", 15);
-    }
-};
+using testing::FontsApp;
 
 class OperationScreens : public ::testing::Test {
 protected:

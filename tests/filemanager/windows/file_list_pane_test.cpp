@@ -8,6 +8,7 @@
 #include "filemanager/windows/tree_drive_selector.h"
 #include "filemanager/windows/window_notices.h"
 #include "kit/dos/drive.h"
+#include "kit/views/scroll_bar.h"
 #include "tests/filemanager/app/app_test_support.h"
 #include "tests/filemanager/fsmodel/fsmodel_test_support.h"
 #include "tests/filemanager/windows/window_test_support.h"
@@ -162,6 +163,26 @@ TEST_F(FileListTest, ChangingTheDriveWhileABigDirectoryIsReadDropsTheScan) {
     testing::FinishScan(*window);
     EXPECT_EQ(Names(*pane), (std::vector<std::string>{"on-d.txt"}));
     EXPECT_EQ(window->GetTitle(), "D:\\*.*");
+}
+
+TEST_F(FileListTest, MovingTheFocusLeavesTheHorizontalScrollWhereItIs) {
+    Show("f");
+    ASSERT_NE(pane->HScrollBar, nullptr);
+    // Not scrolled: moving the focus down keeps the rows at their left edge.
+    pane->MoveFocusTo(2);
+    EXPECT_EQ(pane->hOffset, 0);
+    EXPECT_EQ(pane->HScrollBar->Value, 0);
+    // Narrower than its rows and scrolled by the user: the offset stays through focus moves.
+    kit::Rect narrow = pane->Bounds();
+    narrow.Right = narrow.Left + 40;
+    pane->BoundsChanged(narrow);
+    ASSERT_GT(pane->HScrollBar->Max, 5);
+    pane->HScrollBar->SetValue(5);
+    ASSERT_EQ(pane->hOffset, 5);
+    pane->MoveFocusTo(0);
+    pane->MoveFocusTo(1);
+    EXPECT_EQ(pane->hOffset, 5);
+    EXPECT_EQ(pane->HScrollBar->Value, 5);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "filemanager/windows/pane_views.h"
 #include "filemanager/windows/tree_drive_selector.h"
 #include "kit/core/memory_stream.h"
+#include "kit/views/desktop.h"
 #include "kit/views/scroll_bar.h"
 #include "tests/filemanager/app/app_test_support.h"
 #include "tests/filemanager/fsmodel/fsmodel_test_support.h"
@@ -59,6 +60,24 @@ TEST(TreeWindowLayoutTest, ThirteenChildrenFrontToBackWithTheirLinks) {
     EXPECT_EQ(w->fileList->Bounds(), kit::Rect::FromSize(210, 48, 496, 257));
     EXPECT_EQ(w->tree->Bounds(), kit::Rect::FromSize(5, 48, 189, 306));
     EXPECT_EQ(w->At(0)->Bounds(), kit::Rect::FromSize(213, 340, 503, 16));
+}
+
+TEST(TreeWindowLayoutTest, TreeWindowsTakePartInTilingAndCascading) {
+    testing::RegisterProgramTypes();
+    kit::Desktop desktop(kit::Rect::FromSize(0, 0, 640, 440));
+    TreeWindow* front = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        auto w = testing::LoadedTreeWindow();
+        ASSERT_NE(w, nullptr);
+        front = static_cast<TreeWindow*>(desktop.Insert(std::move(w)));
+    }
+    // Both start at (0, 0); tiled in two rows, the front one takes the top half.
+    ASSERT_EQ(desktop.TileableViews().size(), 2u);
+    desktop.TileWindows();
+    EXPECT_EQ(front->Bounds(), kit::Rect::FromSize(0, 0, 640, 220));
+    EXPECT_EQ(desktop.TileableViews()[1]->Bounds(), kit::Rect::FromSize(0, 220, 640, 220));
+    desktop.CascadeWindows();
+    EXPECT_NE(front->Bounds().Left, desktop.TileableViews()[1]->Bounds().Left);
 }
 
 // The desktop part of the configuration over a test desk.
