@@ -162,11 +162,13 @@ TEST(TreeWindowSession, OpenCloseSwitchDragResizeAndComeBack) {
     const Shot clicked = Load(session.Shot("clicked"));
     EXPECT_GT(RowInk(clicked, 3), 10);
     EXPECT_GT(clicked.CountColor(TreeLeft, RowMiddle(1), 190, RowMiddle(1) + 1, FocusBlue), 50);
-    // D: has no directories: the root alone, focused (the list keeps the keys now).
+    // D: has no directories: the root alone, focused (the list keeps the keys now, so the
+    // tree's focused row may be the light grey of a list without focus).
     const Shot drive = Load(session.Shot("drive"));
     EXPECT_EQ(RowInk(drive, 1), 0);
     EXPECT_GT(drive.CountColor(TreeLeft, RowMiddle(0), 190, RowMiddle(0) + 1, FocusBlue) +
-                  drive.CountColor(TreeLeft, RowMiddle(0), 190, RowMiddle(0) + 1, {85, 85, 85}),
+                  drive.CountColor(TreeLeft, RowMiddle(0), 190, RowMiddle(0) + 1,
+                                   {170, 170, 170}),
               100);
     EXPECT_GT(drive.DifferentPixels(collapsed, WindowTop, WindowTop + 20), 20); // the title
     // The divider's edge lines moved 40 pixels right; the tree widened by as much.
