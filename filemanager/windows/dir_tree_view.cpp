@@ -13,6 +13,7 @@
 #include "kit/core/stream.h"
 #include "kit/dialogs/drive_selector.h"
 #include "kit/gfx/bitmap.h"
+#include "kit/gfx/cp437_text.h"
 #include "kit/gfx/draw_context.h"
 #include "kit/views/application.h"
 #include "kit/views/group.h"
@@ -258,7 +259,7 @@ std::string DirTreeView::NodeCaption(const DirectoryNode& node, std::uint8_t& ic
     if (node.hasSubdirectories) ++iconIndex;
     if (node.HasChildren()) ++iconIndex;
     if (node.IsRoot() && drive_ != nullptr) return drive_->Caption();
-    return kit::ApplyNameCase(node.name, kit::NameCaseMode);
+    return kit::Utf8ToCp437(kit::ApplyNameCase(node.name, kit::NameCaseMode));
 }
 
 void DirTreeView::RefreshLimits(bool reset) {

@@ -13,6 +13,7 @@
 #include "kit/core/stream.h"
 #include "kit/core/string_list.h"
 #include "kit/gfx/bitmap.h"
+#include "kit/gfx/cp437_text.h"
 #include "kit/gfx/draw_context.h"
 #include "kit/views/group.h"
 #include "kit/views/scroll_bar.h"
@@ -289,7 +290,8 @@ FileTotals FileListPane::MeasureRows(bool reset) {
 void FileListPane::FormatColumns(const FileItem& item, std::string& name, std::string& size,
                                  std::string& rest) const {
     const std::uint32_t fields = Settings != nullptr ? Settings->DisplayFields : AllDisplayFields;
-    name = kit::ApplyNameCase(item.name, kit::NameCaseMode);
+    // The fonts draw code page 437: the host's name is converted for the row only.
+    name = kit::Utf8ToCp437(kit::ApplyNameCase(item.name, kit::NameCaseMode));
     size.clear();
     if (fields & 1) size = "  " + FormatThousands(item.size) + " ";
     rest.clear();

@@ -185,5 +185,26 @@ TEST_F(FileListTest, MovingTheFocusLeavesTheHorizontalScrollWhereItIs) {
     EXPECT_EQ(pane->HScrollBar->Value, 5);
 }
 
+TEST_F(FileListTest, NamesAreDrawnInTheFontsCodePage) {
+    // The model keeps the host's bytes; the row and the tree caption show code page 437.
+    ASSERT_TRUE(drives.Dir("c/caf\xC3\xA9"));
+    Show("f");
+    FileItem item("na\xC3\xAFve \xE6\x97\xA5.txt", nullptr, 0x20, 1, 0);
+    std::string name, size, rest;
+    pane->FormatColumns(item, name, size, rest);
+    EXPECT_EQ(name, "na\x8Bve ?.txt");
+    EXPECT_EQ(item.name, "na\xC3\xAFve \xE6\x97\xA5.txt");
+    DirTreeView& tree = *desk.Open('C')->tree;
+    bool found = false;
+    for (int row = 0; row < tree.Range; ++row) {
+        std::uint8_t icon = 0;
+        if (tree.NodeAtRow(row)->name == "caf\xC3\xA9") {
+            EXPECT_EQ(tree.NodeCaption(*tree.NodeAtRow(row), icon), "caf\x82");
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
 } // namespace
 } // namespace norp
