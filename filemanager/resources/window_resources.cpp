@@ -19,6 +19,12 @@ using kit::Rect;
 
 const kit::FontRef SmallFont{"WK System", 12};
 
+// The dialog's controls in the small system font (the frame keeps its own).
+void UseSmallFont(kit::Dialog& d) {
+    for (kit::View* v : d.Children())
+        if (v != d.WindowFrame) v->FontReference = SmallFont;
+}
+
 // A labelled cluster: the label above, the items below, one row per item.
 template <class C>
 C* LabelledCluster(kit::Dialog& d, int x, int y, int width, std::uint16_t labelId,
@@ -51,8 +57,11 @@ std::unique_ptr<kit::Dialog> DisplayPrefDialog() {
     const int right = Margin + half + Margin;
     // The data order is the settings record's: mask, hidden/system, case, fields, date
     // order, sort key, direction, window moves.
-    auto* mask = d->Insert(std::make_unique<kit::InputLine>(At(in, Margin, 24, full, 20), 255,
-                                                            nullptr, 135));
+    constexpr int historyWidth = 20;
+    auto* mask = d->Insert(std::make_unique<kit::InputLine>(
+        At(in, Margin, 24, full - historyWidth, 20), 255, nullptr, 135));
+    d->Insert(std::make_unique<kit::HistoryButton>(
+        At(in, Margin + full - historyWidth, 24, historyWidth, 20), mask, 135));
     d->Insert(std::make_unique<kit::Label>(At(in, Margin, 8, full, 14), Text(11131), mask));
     d->Insert(std::make_unique<kit::CheckBoxes>(At(in, Margin, 50, full, 16),
                                                 std::vector<std::string>{Text(11132)}));
@@ -65,6 +74,7 @@ std::unique_ptr<kit::Dialog> DisplayPrefDialog() {
     LabelledCluster<kit::RadioButtons>(*d, Margin, 228, half, 11155, Texts(11153, 11154));
     LabelledCluster<kit::RadioButtons>(*d, Margin, 283, full, 11156, Texts(11157, 11159));
     StandardButtons(*d, width, height - ButtonHeight - 4, true, true);
+    UseSmallFont(*d);
     mask->Select();
     return d;
 }
@@ -81,6 +91,7 @@ std::unique_ptr<kit::Dialog> SetVolumeLabelDialog() {
     auto* line =
         d->Insert(std::make_unique<kit::InputLine>(At(in, 140, 8, 120, 20), 11, nullptr, 0));
     StandardButtons(*d, width, height - ButtonHeight - 4, true, true);
+    UseSmallFont(*d);
     line->Select();
     return d;
 }

@@ -50,8 +50,9 @@ FileListPane::FileListPane(const kit::Rect& bounds, kit::ScrollBar* hBar, kit::S
 }
 
 FileListPane::~FileListPane() {
-    if (!ScanComplete) CommitScan(true);
+    // A running scan is dropped: nothing is told to an owner that is going as well.
     if (searchOpen_) kit::EndFind(SearchRecord);
+    runs_.Clear();
     Items.reset();
     ReleaseIcons();
 }
@@ -117,7 +118,18 @@ void FileListPane::StartScan(DirectoryNode* node) {
     }
     if (Directory == nullptr) return;
     ScanComplete = false;
-    pending_.clear();
+    scanning_ = true;
+    readDone_ = false;
+    runs_.Clear();
+    scan_ = {};
+    order_ = std::make_unique<FileItemList>(1, 0, SortKey(),
+                                            Settings != nullptr && Settings->SortDescending != 0);
+    if (order_->sortKey == SortUnsorted)
+        runs_.SetOrder({});
+    else
+        runs_.SetOrder([list = order_.get()](const FileItem& a, const FileItem& b) {
+            return list->Compare(&a, &b) < 0;
+        });
     if (ReadNextEntry(true)) EndScan(ResetOnCommit);
 }
 
@@ -141,25 +153,54 @@ bool FileListPane::ReadNextEntry(bool first) {
     auto item = std::make_unique<FileItem>(SearchRecord.name, Directory, SearchRecord.attr,
                                            SearchRecord.size, SearchRecord.time);
     if (!ResetOnCommit && !taggedNames_.empty()) item->tagged = taggedNames_.contains(item->name);
-    pending_.push_back(std::move(item));
+    Account(*item, scan_);
+    runs_.Add(std::move(item));
     return false;
 }
 
 bool FileListPane::ScanStep() {
     if (ScanComplete) return false;
+    // Once the directory is read, the runs are merged one pair a pass before the commit.
+    if (readDone_) {
+        if (!runs_.MergeOnce()) return true;
+        ScanComplete = true;
+        EndScan(ResetOnCommit);
+        return false;
+    }
     for (int i = 0; i < ScanBatch; ++i) {
         if (ReadNextEntry(false)) {
-            ScanComplete = true;
-            EndScan(ResetOnCommit);
-            return false;
+            readDone_ = true;
+            return true;
         }
     }
+    runs_.EndBatch();
     return true;
+}
+
+FileSortKey FileListPane::SortKey() const {
+    return Settings != nullptr ? FileSortKey(std::min<std::uint16_t>(Settings->SortKey, MaxSortKey))
+                               : SortByName;
+}
+
+void FileListPane::Account(const FileItem& item, ScanState& state) const {
+    ++state.Totals.Files;
+    state.Totals.Bytes += item.size;
+    if (item.tagged) {
+        ++state.Totals.TaggedFiles;
+        state.Totals.TaggedBytes += item.size;
+    }
+    const kit::Font& font = GetFont();
+    state.MeasuredIn = &font;
+    std::string name, size, rest;
+    FormatColumns(item, name, size, rest);
+    state.WidestName = std::max(state.WidestName, font.TextWidth(name));
+    state.WidestSize = std::max(state.WidestSize, font.TextWidth(size));
+    state.WidestRest = std::max(state.WidestRest, font.TextWidth(rest));
 }
 
 void FileListPane::CompleteScan() {
     if (ScanComplete) return;
-    while (!ReadNextEntry(false)) {
+    while (!readDone_ && !ReadNextEntry(false)) {
     }
     ScanComplete = true;
     EndScan(ResetOnCommit);
@@ -179,20 +220,27 @@ void FileListPane::CommitScan(bool reset) {
         kit::EndFind(SearchRecord);
         searchOpen_ = false;
     }
-    const bool wasScanning = !ScanComplete || !pending_.empty();
     ScanComplete = true;
-    if (!wasScanning && !reset) {
+    if (!scanning_) {
         ResetOnCommit = false;
         return;
     }
-    const FileSortKey key = Settings != nullptr ? FileSortKey(std::min<std::uint16_t>(
-                                                      Settings->SortKey, MaxSortKey))
-                                                : SortByName;
-    const bool descending = Settings != nullptr && Settings->SortDescending != 0;
-    auto list = std::make_unique<FileItemList>(30, 10, key, descending);
-    // One sort for the whole batch: a big directory lists in O(n log n).
-    list->AddAll(std::move(pending_));
-    pending_.clear();
+    scanning_ = false;
+    readDone_ = false;
+    // The runs are merged into one; the list takes them in that order without sorting again.
+    std::vector<std::unique_ptr<FileItem>> sorted = runs_.Take();
+    auto list = std::make_unique<FileItemList>(30, 10, order_ ? FileSortKey(order_->sortKey)
+                                                              : SortByName,
+                                               order_ && order_->descending);
+    list->SetLimit(static_cast<int>(std::min<std::size_t>(sorted.size(), MaxFileItems)));
+    for (auto& item : sorted) {
+        std::unique_ptr<kit::Object> object = std::move(item);
+        if (!list->AtInsert(list->Count(), object)) {
+            list->overflowed = true;
+            break;
+        }
+    }
+    sorted.clear();
     taggedNames_.clear();
     Items = std::move(list);
 
@@ -204,37 +252,37 @@ void FileListPane::CommitScan(bool reset) {
             ShowMessage(MessageText::ById(WindowText::TooManyFiles), {},
                         MessageOption::Error | MessageOption::Ok);
     }
-    FileTotals totals = MeasureRows(reset);
+    ScanState done = scan_;
+    // Only what fits is shown and counted; and widths taken before the pane was in the
+    // application were taken in another font.
+    if (Items->overflowed || (done.MeasuredIn != nullptr && done.MeasuredIn != &GetFont())) {
+        done = {};
+        for (int i = 0; i < Items->Count(); ++i)
+            Account(*Items->ItemAt(i), done);
+    }
+    ShowRows(done, reset);
+    FileTotals totals = done.Totals;
     TellOwner(*this, Notice::Totals, &totals);
+    scan_ = {};
     ResetOnCommit = false;
 }
 
-FileTotals FileListPane::MeasureRows(bool reset) {
-    FileTotals totals;
-    const kit::Font& font = GetFont();
-    int widestName = 0, widestSize = 0, widestRest = 0;
-    std::string name, size, rest;
-    for (int i = 0; Items && i < Items->Count(); ++i) {
-        const FileItem& item = *Items->ItemAt(i);
-        ++totals.Files;
-        totals.Bytes += item.size;
-        if (item.tagged) {
-            ++totals.TaggedFiles;
-            totals.TaggedBytes += item.size;
-        }
-        FormatColumns(item, name, size, rest);
-        widestName = std::max(widestName, font.TextWidth(name));
-        widestSize = std::max(widestSize, font.TextWidth(size));
-        widestRest = std::max(widestRest, font.TextWidth(rest));
-    }
-    NameColumnWidth = widestName + TextIndent;
-    SizeColumnWidth = widestSize;
+void FileListPane::ShowRows(const ScanState& state, bool reset) {
+    NameColumnWidth = state.WidestName + TextIndent;
+    SizeColumnWidth = state.WidestSize;
     SetRangeAndItemSize(Items ? Items->Count() : 0,
-                        NameColumnWidth + widestSize + widestRest + 4,
-                        std::max<int>(font.Height(), IconHeight), reset);
+                        NameColumnWidth + state.WidestSize + state.WidestRest + 4,
+                        std::max<int>(GetFont().Height(), IconHeight), reset);
     hOffset = ClampPixelOffset(hOffset, ItemWidth, Size.X);
     SetPixelScrollBar(HScrollBar, hOffset, ItemWidth, Size.X);
-    return totals;
+}
+
+FileTotals FileListPane::MeasureRows(bool reset) {
+    ScanState state;
+    for (int i = 0; Items && i < Items->Count(); ++i)
+        Account(*Items->ItemAt(i), state);
+    ShowRows(state, reset);
+    return state.Totals;
 }
 
 // --- Row texts and drawing -----------------------------------------------------------------
@@ -339,7 +387,9 @@ void FileListPane::Forget() {
         kit::EndFind(SearchRecord);
         searchOpen_ = false;
     }
-    pending_.clear();
+    runs_.Clear();
+    scan_ = {};
+    scanning_ = false;
     ScanComplete = true;
     ResetOnCommit = false;
     Items = std::make_unique<FileItemList>(30, 10, SortByName, false);
@@ -458,6 +508,7 @@ void FileListPane::RangeChanged() {
 
 void FileListPane::BoundsChanged(const kit::Rect& bounds) {
     kit::ListViewer::BoundsChanged(bounds);
+    UpdateBars(); // the page follows the height
     hOffset = ClampPixelOffset(hOffset, ItemWidth, Size.X);
     SetPixelScrollBar(HScrollBar, hOffset, ItemWidth, Size.X);
 }

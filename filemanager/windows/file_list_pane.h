@@ -5,6 +5,7 @@
 #pragma once
 
 #include "filemanager/fsmodel/file_item_list.h"
+#include "filemanager/windows/item_runs.h"
 #include "filemanager/windows/window_notices.h"
 #include "kit/controls/list_viewer.h"
 #include "kit/dos/dos_layer.h"
@@ -124,8 +125,22 @@ private:
     FileTotals MeasureRows(bool reset);
     void Forget(); // the directory is gone: no rows, no directory
     void ReleaseIcons();
+    // What a running scan has read: sorted runs, and the totals and column widths so far.
+    struct ScanState {
+        FileTotals Totals;
+        int WidestName = 0, WidestSize = 0, WidestRest = 0;
+        const kit::Font* MeasuredIn = nullptr; // the font the widths were taken in
+    };
+    void Account(const FileItem& item, ScanState& state) const;
+    // Column widths and the row count from what was accounted.
+    void ShowRows(const ScanState& state, bool reset);
+    FileSortKey SortKey() const;
     bool searchOpen_ = false;
-    std::vector<std::unique_ptr<FileItem>> pending_;
+    bool scanning_ = false; // a scan was started and not committed yet
+    bool readDone_ = false; // its directory was read to the end; the runs are being merged
+    ItemRuns runs_;
+    ScanState scan_;
+    std::unique_ptr<FileItemList> order_; // the comparator of the running scan
     std::unordered_set<std::string> taggedNames_; // tags carried over by a rescan
 };
 

@@ -66,8 +66,6 @@ void TreeWindow::Load(kit::Stream& stream) {
     if (!stream.Ok()) return;
     // A window with a value out of range or without its three views is not restored.
     damaged_ = bad != 0 || tree == nullptr || fileList == nullptr || driveSelector == nullptr;
-    // The tree takes the keys first.
-    if (tree != nullptr) tree->Select();
     BroadcastSettings();
     if (driveSelector != nullptr && tree != nullptr && tree->TreeRoot() != nullptr) {
         driveSelector->SetDrive(tree->GetDrive());

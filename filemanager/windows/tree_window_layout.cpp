@@ -64,6 +64,7 @@ std::unique_ptr<TreeWindow> BuildTreeWindowLayout() {
     w->tree = tree;
     w->fileList = pane;
     w->driveSelector = selector;
+    tree->Select(); // the tree takes the keys first
     return w;
 }
 

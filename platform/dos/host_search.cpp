@@ -10,17 +10,40 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::dos {
 
 namespace {
 
+// An entry read ahead: its name from the directory, then its lstat and attribute-store read,
+// done for a whole chunk of entries on a few worker threads and handed back in order.
+struct Ahead {
+    std::string name;
+    struct stat st {};
+    bool statOk = false;
+    bool storeRead = false;
+    StoreRead store;
+};
+
+// Entries a chunk reads ahead: few at first, so that a small directory or the first entry
+// of a big one costs little; more for the chunks prepared while others are handed out.
+constexpr std::size_t FirstChunk = 64, LaterChunk = 2048;
+// Chunks of at least this many entries are spread over the workers.
+constexpr std::size_t ParallelChunk = 256;
+constexpr unsigned MaxWorkers = 8;
+
 class HostSearch : public SearchState {
 public:
     HostSearch(HostState& s) : state(s) { ++state.openSearches; }
     ~HostSearch() override {
+        // The workers use the directory's descriptor: they finish before it closes.
+        if (preparing.joinable())
+            preparing.join();
         if (fd >= 0)
             ::close(fd);
         --state.openSearches;
@@ -82,6 +105,13 @@ public:
     std::string label;
     std::string relDir;
     struct stat dirSt {}, parentSt {};
+    std::vector<Ahead> ahead; // the chunk being handed out
+    std::size_t aheadNext = 0;
+    std::vector<Ahead> coming; // the chunk after it, prepared meanwhile by `preparing`
+    std::thread preparing;
+    bool haveComing = false;
+    bool namesEnded = false; // the directory was read to its end (or failed: endError)
+    int endError = 0;
 };
 
 bool Admitted(std::uint8_t e, std::uint8_t allowed, std::uint8_t required) {
@@ -90,7 +120,8 @@ bool Admitted(std::uint8_t e, std::uint8_t allowed, std::uint8_t required) {
 
 // Fills rec for an entry found in dirFd (relDir its path from the root).
 bool Describe(HostState& s, DriveRecord& d, int dirFd, const std::string& relDir,
-              const std::string& name, const struct stat& lst, SearchRec& rec) {
+              const std::string& name, const struct stat& lst, SearchRec& rec,
+              const StoreRead* ahead = nullptr) {
     rec = SearchRec{};
     rec.name = name;
     struct stat st = lst;
@@ -105,7 +136,8 @@ bool Describe(HostState& s, DriveRecord& d, int dirFd, const std::string& relDir
             return true;
         }
     }
-    rec.attr = s.AttributesOf(d, dirFd, name, st);
+    // A followed link is described by its target; the store read ahead was the link's own.
+    rec.attr = s.AttributesOf(d, dirFd, name, st, S_ISLNK(lst.st_mode) ? nullptr : ahead);
     rec.time = PackTime(st.st_mtime);
     rec.size = S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0;
     rec.id = IdOf(st);
@@ -114,6 +146,94 @@ bool Describe(HostState& s, DriveRecord& d, int dirFd, const std::string& relDir
 
 bool Addressable(std::string_view name) {
     return name.find_first_of("\\*?") == std::string_view::npos;
+}
+
+// The lstat and, where a store may hold something, the store read of each entry.
+void Prepare(int dirFd, bool readStore, Ahead* first, Ahead* last) {
+    for (Ahead* a = first; a != last; ++a) {
+        a->statOk = ::fstatat(dirFd, a->name.c_str(), &a->st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (a->statOk && readStore && !S_ISLNK(a->st.st_mode)) {
+            ReadStoreAhead(dirFd, a->name, a->store);
+            a->storeRead = true;
+        }
+    }
+}
+
+// Reads up to count names that the search may return.
+void ReadNames(HostSearch& hs, Search& search, std::size_t count, std::vector<Ahead>& into) {
+    into.clear();
+    while (into.size() < count) {
+        errno = 0;
+        std::string_view n;
+        unsigned char type = DT_UNKNOWN;
+        if (!hs.NextEntry(n, type)) {
+            hs.endError = errno;
+            hs.namesEnded = true;
+            break;
+        }
+        if (n == "." || n == "..")
+            continue;
+        if (!Addressable(n)) {
+            ++search.skipped;
+            continue;
+        }
+        if (!MatchWildcard(hs.mask, n))
+            continue;
+        // Where the directory tells the entry's type, a directory that is not admitted, or
+        // anything else when only directories are asked for, is passed over without looking
+        // it up (a link is never a directory: links to directories are not followed).
+        if (type != DT_UNKNOWN) {
+            const bool isDir = type == DT_DIR;
+            if (isDir ? !((hs.allowed | hs.required) & Attr::Directory)
+                      : (hs.required & Attr::Directory) != 0)
+                continue;
+        }
+        into.push_back(Ahead{std::string(n)});
+    }
+}
+
+// Prepares a chunk, spread over the workers when it is big.
+void PrepareChunk(int fd, bool readStore, std::vector<Ahead>& chunk) {
+    Ahead* begin = chunk.data();
+    const std::size_t count = chunk.size();
+    const unsigned workers =
+        count < ParallelChunk ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, MaxWorkers);
+    if (workers <= 1) {
+        Prepare(fd, readStore, begin, begin + count);
+        return;
+    }
+    std::vector<std::thread> threads;
+    const std::size_t share = (count + workers - 1) / workers;
+    for (unsigned w = 1; w < workers; ++w) {
+        const std::size_t from = std::min(count, w * share), to = std::min(count, from + share);
+        if (from < to) threads.emplace_back(Prepare, fd, readStore, begin + from, begin + to);
+    }
+    Prepare(fd, readStore, begin, begin + std::min(count, share));
+    for (std::thread& t : threads)
+        t.join();
+}
+
+// Makes the next chunk the one handed out: the one prepared meanwhile, or (the first) one
+// read and prepared now; then the chunk after it is read and prepared while this one goes.
+// The names are read on this thread only (the remembered listing is kept here); the workers
+// make system calls on the descriptor and touch nothing else.
+void NextChunk(HostSearch& hs, Search& search, bool readStore) {
+    if (hs.haveComing) {
+        hs.preparing.join();
+        hs.ahead.swap(hs.coming);
+        hs.haveComing = false;
+    } else {
+        ReadNames(hs, search, FirstChunk, hs.ahead);
+        PrepareChunk(hs.fd, readStore, hs.ahead);
+    }
+    hs.aheadNext = 0;
+    if (hs.namesEnded)
+        return;
+    ReadNames(hs, search, LaterChunk, hs.coming);
+    if (hs.coming.empty())
+        return;
+    hs.haveComing = true;
+    hs.preparing = std::thread(PrepareChunk, hs.fd, readStore, std::ref(hs.coming));
 }
 
 // Opens the directory of a wildcard search for reading, straight from the one that holds it,
@@ -287,36 +407,19 @@ Err DosServices::FindNext(Search& search, SearchRec& rec) {
     }
     const int fd = hs->fd;
     for (;;) {
-        errno = 0;
-        std::string_view n;
-        unsigned char type = DT_UNKNOWN;
-        if (!hs->NextEntry(n, type)) {
-            int e = errno;
-            search.Close();
-            return e ? ErrorFromErrno(e, ErrContext::Read) : ErrCode::NoMoreFiles;
-        }
-        if (n == "." || n == "..")
-            continue;
-        if (!Addressable(n)) {
-            ++search.skipped;
+        if (hs->aheadNext >= hs->ahead.size()) {
+            if (hs->namesEnded && !hs->haveComing) {
+                const int e = hs->endError;
+                search.Close();
+                return e ? ErrorFromErrno(e, ErrContext::Read) : ErrCode::NoMoreFiles;
+            }
+            NextChunk(*hs, search, !d.noStore && !s.forceNoStore);
             continue;
         }
-        if (!MatchWildcard(hs->mask, n))
-            continue;
-        // Where the directory tells the entry's type, a directory that is not admitted, or
-        // anything else when only directories are asked for, is passed over without looking
-        // it up (a link is never a directory: links to directories are not followed).
-        if (type != DT_UNKNOWN) {
-            const bool isDir = type == DT_DIR;
-            if (isDir ? !((hs->allowed | hs->required) & Attr::Directory)
-                      : (hs->required & Attr::Directory) != 0)
-                continue;
-        }
-        std::string name(n);
-        struct stat st {};
-        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        Ahead& a = hs->ahead[hs->aheadNext++];
+        if (!a.statOk)
             continue; // vanished in between
-        if (!Describe(s, d, fd, hs->relDir, name, st, rec))
+        if (!Describe(s, d, fd, hs->relDir, a.name, a.st, rec, a.storeRead ? &a.store : nullptr))
             continue;
         if (!Admitted(rec.attr, hs->allowed, hs->required))
             continue;

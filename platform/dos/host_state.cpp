@@ -4,6 +4,7 @@
 
 #include "platform/dos/wildcard.h"
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -438,7 +439,7 @@ ssize_t ReadStore(const StoreTarget& t, char* buf, std::size_t size) {
     if (t.fileFd >= 0)
         return ::fgetxattr(t.fileFd, StoreName, buf, size);
 #ifdef __x86_64__
-    static bool haveAt = true;
+    static std::atomic<bool> haveAt{true}; // directory reads call this on worker threads
     if (haveAt && !t.name->empty()) {
         struct {
             std::uint64_t value;
@@ -454,6 +455,14 @@ ssize_t ReadStore(const StoreTarget& t, char* buf, std::size_t size) {
 #endif
     std::string p = ProcPath(t.dirFd, *t.name);
     return ::lgetxattr(p.c_str(), StoreName, buf, size);
+}
+
+// A store read with its errno and the time it was made.
+void ReadInto(const StoreTarget& t, StoreRead& out) {
+    ::clock_gettime(CLOCK_REALTIME, &out.at);
+    errno = 0;
+    out.n = ReadStore(t, out.buf, sizeof out.buf);
+    out.error = out.n < 0 ? errno : 0;
 }
 
 int WriteStore(const StoreTarget& t, const char* value, std::size_t size) {
@@ -504,7 +513,7 @@ unsigned HexDigit(char c) {
 }
 
 std::optional<std::uint8_t> ReadBits(HostState& s, DriveRecord& d, const StoreTarget& t,
-                                     const struct stat& st) {
+                                     const struct stat& st, const StoreRead* ahead = nullptr) {
     if (!s.fallbackAttrs.empty()) {
         auto it = s.fallbackAttrs.find(IdOf(st));
         if (it != s.fallbackAttrs.end())
@@ -518,10 +527,15 @@ std::optional<std::uint8_t> ReadBits(HostState& s, DriveRecord& d, const StoreTa
             return std::nullopt;
         return std::uint8_t(known);
     }
-    struct timespec readAt {};
-    ::clock_gettime(CLOCK_REALTIME, &readAt);
-    char buf[16];
-    ssize_t n = ReadStore(t, buf, sizeof buf);
+    StoreRead read;
+    if (ahead != nullptr)
+        read = *ahead;
+    else
+        ReadInto(t, read);
+    const struct timespec readAt = read.at;
+    const char* buf = read.buf;
+    const ssize_t n = ssize_t(read.n);
+    errno = read.error;
     std::optional<std::uint8_t> bits;
     bool settled = true; // the answer follows from the value alone (or its absence)
     if (n < 0) {
@@ -587,10 +601,15 @@ Err WriteBits(HostState& s, DriveRecord& d, const StoreTarget& t, const struct s
 
 } // namespace
 
+void ReadStoreAhead(int dirFd, const std::string& name, StoreRead& out) {
+    ReadInto(StoreTarget{dirFd, &name}, out);
+}
+
 std::optional<std::uint8_t> HostState::StoredBits(DriveRecord& d, int dirFd,
                                                   const std::string& name,
-                                                  const struct stat& st) {
-    return ReadBits(*this, d, StoreTarget{dirFd, &name}, st);
+                                                  const struct stat& st,
+                                                  const StoreRead* ahead) {
+    return ReadBits(*this, d, StoreTarget{dirFd, &name}, st, ahead);
 }
 
 Err HostState::StoreBits(DriveRecord& d, int dirFd, const std::string& name,
@@ -609,7 +628,7 @@ Err HostState::StoreBitsOfOpen(DriveRecord& d, int fd, const struct stat& st,
 }
 
 std::uint8_t HostState::AttributesOf(DriveRecord& d, int dirFd, const std::string& name,
-                                     const struct stat& st) {
+                                     const struct stat& st, const StoreRead* ahead) {
     std::uint8_t a = 0;
     bool special = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
     if (S_ISDIR(st.st_mode))
@@ -620,7 +639,7 @@ std::uint8_t HostState::AttributesOf(DriveRecord& d, int dirFd, const std::strin
         a |= Attr::Hidden;
     if (special)
         a |= Attr::System;
-    auto stored = StoredBits(d, dirFd, name, st);
+    auto stored = StoredBits(d, dirFd, name, st, ahead);
     if (stored)
         a |= *stored;
     else if (S_ISREG(st.st_mode))

@@ -154,6 +154,17 @@ struct Resolved {
     std::string DosPath() const;    // "C:\A\B"
 };
 
+// An attribute-store read done ahead of its use (by a directory read's worker threads): the
+// result, its errno and the time it was read.
+struct StoreRead {
+    long n = -1;
+    int error = 0;
+    char buf[16] = {};
+    struct timespec at {};
+};
+// Reads the store of an entry of a directory: system calls only, safe on any thread.
+void ReadStoreAhead(int dirFd, const std::string& name, StoreRead& out);
+
 // The entries of a directory a search read to its end (name and directory type), with the
 // directory's identity and times when it was read. The file search reads each directory
 // twice, its files and then its subdirectories; the second search takes the entries from
@@ -182,12 +193,14 @@ public:
     bool LookupName(DriveRecord& d, int dirFd, const HostId& dirId, std::string& name,
                     struct stat& st, bool& ambiguous);
 
-    // Attributes of an entry in a directory (dirFd) with its lstat.
+    // Attributes of an entry in a directory (dirFd) with its lstat; ahead, when given, is
+    // the store read already done for it.
     std::uint8_t AttributesOf(DriveRecord& d, int dirFd, const std::string& name,
-                              const struct stat& st);
+                              const struct stat& st, const StoreRead* ahead = nullptr);
     // The stored hidden/system/archive bits (nullopt when nothing is stored).
     std::optional<std::uint8_t> StoredBits(DriveRecord& d, int dirFd, const std::string& name,
-                                           const struct stat& st);
+                                           const struct stat& st,
+                                           const StoreRead* ahead = nullptr);
     Err StoreBits(DriveRecord& d, int dirFd, const std::string& name, const struct stat& st,
                   std::uint8_t bits);
     // The same through an open descriptor of the file itself (st its fstat).

@@ -14,6 +14,7 @@
 #include "kit/views/view_types.h"
 #include "tests/e2e/filemanager/norp_drives.h"
 #include "tests/e2e/platform/process_runner.h"
+#include "tests/e2e/platform/screen_shot.h"
 
 #include <gtest/gtest.h>
 
@@ -112,67 +113,8 @@ std::vector<std::uint8_t> ResourceBlock(bool withEntry) {
     return block.Bytes();
 }
 
-struct Colour {
-    std::uint8_t R = 0, G = 0, B = 0;
-    bool operator==(const Colour&) const = default;
-};
-
-// A 24-bit BMP as the script writes it: width, height and the pixels top down.
-struct Shot {
-    int Width = 0, Height = 0;
-    std::vector<std::uint8_t> Rgb;
-    bool Load(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), {});
-        if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
-        auto u32 = [&](size_t at) {
-            return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24;
-        };
-        const std::uint32_t offset = u32(10);
-        Width = static_cast<int>(u32(18));
-        Height = std::abs(static_cast<std::int32_t>(u32(22)));
-        const bool bottomUp = static_cast<std::int32_t>(u32(22)) > 0;
-        const size_t stride = (static_cast<size_t>(Width) * 3 + 3) & ~size_t{3};
-        if (b.size() < offset + stride * Height) return false;
-        Rgb.resize(static_cast<size_t>(Width) * Height * 3);
-        for (int y = 0; y < Height; ++y) {
-            const size_t row = offset + stride * (bottomUp ? Height - 1 - y : y);
-            std::copy_n(b.begin() + row, Width * 3,
-                        Rgb.begin() + static_cast<size_t>(y) * Width * 3);
-        }
-        return true;
-    }
-    Colour At(int x, int y) const {
-        const size_t i = (static_cast<size_t>(y) * Width + x) * 3; // stored blue, green, red
-        return {Rgb[i + 2], Rgb[i + 1], Rgb[i]};
-    }
-    // Pixels of one colour in [x1, x2) x [y1, y2).
-    int Count(int x1, int y1, int x2, int y2, const Colour& colour) const {
-        int n = 0;
-        for (int y = y1; y < y2; ++y)
-            for (int x = x1; x < x2; ++x)
-                n += At(x, y) == colour;
-        return n;
-    }
-    // The same size, all black.
-    Shot Blank() const {
-        Shot b = *this;
-        std::fill(b.Rgb.begin(), b.Rgb.end(), 0);
-        return b;
-    }
-    // Pixels that differ between two shots inside a band of rows.
-    int DifferentPixels(const Shot& o, int top, int bottom, int left = 0,
-                        int right = 1 << 30) const {
-        int n = 0;
-        for (int y = std::max(0, top); y < std::min(bottom, Height); ++y)
-            for (int x = std::max(0, left); x < std::min(right, Width); ++x) {
-                const size_t i = (static_cast<size_t>(y) * Width + x) * 3;
-                if (Rgb[i] != o.Rgb[i] || Rgb[i + 1] != o.Rgb[i + 1] || Rgb[i + 2] != o.Rgb[i + 2])
-                    ++n;
-            }
-        return n;
-    }
-};
+using Shot = platform::e2e::Shot;
+using Colour = platform::e2e::Colour;
 
 TEST(NorpStartupFailures, EachPrintsItsTextAndEndsWithOne) {
     struct Case {
@@ -212,7 +154,7 @@ TEST(NorpStartupFailures, A640x400ScreenIsRefusedWithABox) {
     // The title bar: the first eight rows that are blue and white all across the middle (the
     // desktop's pattern has blue dots, never such a line).
     auto blueRow = [&](int y) {
-        return s.Count(200, y, 440, y + 1, blue) + s.Count(200, y, 440, y + 1, white) == 240;
+        return s.CountColor(200, y, 440, y + 1, blue) + s.CountColor(200, y, 440, y + 1, white) == 240;
     };
     int titleTop = -1, titleBottom = -1;
     for (int y = 20; y < 300 && titleTop < 0; ++y) {
@@ -223,20 +165,20 @@ TEST(NorpStartupFailures, A640x400ScreenIsRefusedWithABox) {
     }
     ASSERT_GE(titleTop, 0) << "no title bar in the middle";
     for (titleBottom = titleTop; titleBottom < 300; ++titleBottom)
-        if (s.Count(200, titleBottom, 440, titleBottom + 1, blue) +
-                s.Count(200, titleBottom, 440, titleBottom + 1, white) !=
+        if (s.CountColor(200, titleBottom, 440, titleBottom + 1, blue) +
+                s.CountColor(200, titleBottom, 440, titleBottom + 1, white) !=
             240)
             break;
     EXPECT_GE(titleBottom - titleTop, 10);
-    EXPECT_EQ(s.Count(200, titleTop, 440, titleBottom, blue) +
-                  s.Count(200, titleTop, 440, titleBottom, white),
+    EXPECT_EQ(s.CountColor(200, titleTop, 440, titleBottom, blue) +
+                  s.CountColor(200, titleTop, 440, titleBottom, white),
               240 * (titleBottom - titleTop));
-    EXPECT_GT(s.Count(200, titleTop, 440, titleBottom, white), 20); // "Error"
-    EXPECT_EQ(s.Count(160, titleBottom + 6, 480, titleBottom + 14, grey), 320 * 8);
+    EXPECT_GT(s.CountColor(200, titleTop, 440, titleBottom, white), 20); // "Error"
+    EXPECT_EQ(s.CountColor(160, titleBottom + 6, 480, titleBottom + 14, grey), 320 * 8);
     const int textTop = titleBottom + 30, textBottom = titleBottom + 70;
-    const int black_ = s.Count(150, textTop, 490, textBottom, black);
+    const int black_ = s.CountColor(150, textTop, 490, textBottom, black);
     EXPECT_GT(black_, 300); // two lines of text
-    EXPECT_EQ(black_ + s.Count(150, textTop, 490, textBottom, grey), 340 * (textBottom - textTop));
+    EXPECT_EQ(black_ + s.CountColor(150, textTop, 490, textBottom, grey), 340 * (textBottom - textTop));
 }
 
 // The menu bar as the build stored it.
@@ -321,7 +263,7 @@ void ExpectWholeMenuBox(const Shot& s, const MenuBoxPlace& b, const kit::Menu& m
         const int left = b.Left + Border, right = b.Right - Border;
         if (static_cast<int>(i) != selected) {
             const int area = (right - left) * rowHeight;
-            EXPECT_GT(s.Count(left, y, right, y + rowHeight, face), area * 6 / 10) << what;
+            EXPECT_GT(s.CountColor(left, y, right, y + rowHeight, face), area * 6 / 10) << what;
         }
         const Colour rowFace = s.At(left + 2, y + rowHeight / 2);
         int ink = 0;
@@ -547,10 +489,10 @@ TEST(NorpSession, TheDriveScanDecidesTheDiskCommands) {
         Shot s;
         ASSERT_TRUE(s.Load(shot));
         if (withDiskette) {
-            EXPECT_GT(s.Count(left, formatRow, right, formatRow + 14, black), 100);
+            EXPECT_GT(s.CountColor(left, formatRow, right, formatRow + 14, black), 100);
         } else {
-            EXPECT_EQ(s.Count(left, formatRow, right, formatRow + 14, black), 0);
-            EXPECT_GT(s.Count(left, formatRow, right, formatRow + 14, disabled), 100);
+            EXPECT_EQ(s.CountColor(left, formatRow, right, formatRow + 14, black), 0);
+            EXPECT_GT(s.CountColor(left, formatRow, right, formatRow + 14, disabled), 100);
         }
     }
 }

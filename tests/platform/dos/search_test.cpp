@@ -218,3 +218,47 @@ TEST_F(SearchTest, ADirectorySearchedAgainShowsEveryChange) {
 }
 
 } // namespace
+
+namespace {
+
+// A directory big enough that its entries are prepared in chunks on several threads: each
+// entry comes back once, in the directory's own order, with its own size and stored bits.
+TEST_F(SearchTest, BigDirectoriesListEveryEntryOnceWithItsOwnAttributes) {
+    constexpr int Files = 3000, Dirs = 300;
+    map.MakeHostDir("c/big");
+    for (int i = 0; i < Files; ++i)
+        ASSERT_TRUE(map.WriteHostFile("c/big/f" + std::to_string(i), std::string(i % 7, 'x')));
+    for (int i = 0; i < Dirs; ++i)
+        ASSERT_TRUE(map.MakeHostDir("c/big/d" + std::to_string(i)));
+    for (int i = 0; i < Files; i += 100)
+        ASSERT_EQ(dos().SetAttributes("C:\\BIG\\f" + std::to_string(i), Attr::Hidden), 0);
+
+    // The host's own order, as readdir gives it.
+    std::vector<std::string> hostOrder;
+    for (const auto& e : std::filesystem::directory_iterator(map.Host("c/big")))
+        hostOrder.push_back(e.path().filename().string());
+
+    Search s;
+    SearchRec r;
+    std::vector<std::string> seen;
+    int hidden = 0;
+    for (Err e = dos().FindFirst("C:\\BIG\\*.*", 0x37, s, r); e == 0; e = dos().FindNext(s, r)) {
+        if (r.name == "." || r.name == "..") continue;
+        seen.push_back(r.name);
+        if (r.name[0] == 'f') {
+            const int i = std::stoi(r.name.substr(1));
+            EXPECT_EQ(r.size, std::uint64_t(i % 7)) << r.name;
+            EXPECT_EQ((r.attr & Attr::Hidden) != 0, i % 100 == 0) << r.name;
+            hidden += (r.attr & Attr::Hidden) != 0;
+        } else {
+            EXPECT_EQ(r.attr & Attr::Directory, Attr::Directory) << r.name;
+        }
+    }
+    EXPECT_EQ(seen, hostOrder);
+    EXPECT_EQ(hidden, Files / 100);
+    // Directories only: none of the files, every directory.
+    EXPECT_EQ(List("C:\\BIG\\*.*", 0x1000).size(), std::size_t(Dirs) + 2);
+    EXPECT_EQ(dos().OpenSearchCount(), 0u);
+}
+
+} // namespace
