@@ -4,6 +4,7 @@
 
 #include "platform/dos/wildcard.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::fat {
@@ -414,13 +415,22 @@ Err Layout::AddEntry(std::uint32_t dir, std::string_view name, const std::uint8_
     std::memset(shortName, ' ', 11);
     std::u16string units;
     Utf8ToUtf16(name, units);
-    bool needLfn = !IsUpperShortName(name);
-    if (!needLfn) {
-        auto dot = name.find('.');
-        std::string_view base = name.substr(0, dot);
-        std::memcpy(shortName, base.data(), base.size());
-        if (dot != std::string_view::npos)
-            std::memcpy(shortName + 8, name.data() + dot + 1, name.size() - dot - 1);
+    // A name that is 8.3 once upper-cased is its own short name while no other entry holds
+    // it; long entries then keep the case of a name that is not upper case already.
+    std::string upper(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    bool ownShort = IsUpperShortName(upper);
+    for (const Entry& x : existing)
+        if (dos::EqualsNoCase(x.shortName, upper) || dos::EqualsNoCase(x.name, upper))
+            ownShort = false;
+    bool needLfn = !ownShort || upper != name;
+    if (ownShort) {
+        auto dot = upper.find('.');
+        std::memcpy(shortName, upper.data(), std::min(dot, upper.size()));
+        if (dot != std::string::npos)
+            std::memcpy(shortName + 8, upper.data() + dot + 1, upper.size() - dot - 1);
     } else {
         // The alias: the base's and extension's 8.3 characters upper-cased, '_' for others.
         std::string_view n = name;

@@ -1,6 +1,7 @@
 // Diskette images as drives, checked against the peer tools: what we write, mtools lists and
 // extracts and fsck.fat finds sound; what mtools writes, we list and read.
 #include "platform/dos/testing/scoped_drive_map.h"
+#include "platform/fat/fat_layout.h"
 #include "tests/platform/fat/peer_tools.h"
 
 #include <fstream>
@@ -138,6 +139,104 @@ TEST_F(FatDrive, PeersWriteWeRead) {
     File f;
     EXPECT_EQ(dos().Open("A:\\Peer File.txt", Mode::Write, Create::OpenExisting, 0, f), 5);
     EXPECT_EQ(dos().Erase("A:\\Peer File.txt"), 5);
+}
+
+// mdir's line for a short name: "NAME     EXT" and the size, then the long name if there is one.
+std::string MdirLine(const std::string& listing, const std::string& shortName) {
+    std::size_t at = listing.find("\n" + shortName + " ");
+    if (at == std::string::npos) return "";
+    return listing.substr(at + 1, listing.find('\n', at + 1) - at - 1);
+}
+
+TEST_F(FatDrive, NamesThatFitEightThreeOnceUpperCasedAreTheirOwnShortNames) {
+    ASSERT_EQ(Sh("mkfs.fat -C -F 12 " + img + " 1440").code, 0);
+    struct Row {
+        const char* name;
+        const char* shortName; // as mdir shows it
+        bool longEntry;
+    };
+    const std::vector<Row> rows = {
+        {"alpha.txt", "ALPHA    TXT", true},
+        {"ALPHA.TXT", "ALPHA    TXT", false},
+        {"Mixed.Txt", "MIXED    TXT", true},
+        {"a.b.c", "AB~1     C", true},
+        {"longername.txt", "LONGER~1 TXT", true},
+        {"two words.txt", "TWOWOR~1 TXT", true},
+        {"NOEXT", "NOEXT", false},
+        {"noext", "NOEXT", true},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(r.name);
+        // Each name in a directory of its own: several of them are one name case-blind.
+        std::string dir = "D" + std::to_string(i);
+        ASSERT_EQ(dos().MakeDir("A:\\" + dir), 0);
+        std::string text = std::string("contents of ") + r.name;
+        ASSERT_EQ(Put("A:\\" + dir + "\\" + r.name, text), 0);
+        std::string listing = Sh("mdir -/ -a -i " + img + " ::/" + dir).out;
+        std::string line = MdirLine(listing, r.shortName);
+        ASSERT_FALSE(line.empty()) << listing;
+        // With a long entry mdir ends the line with the long name, else with the time.
+        std::string tail = " " + std::string(r.name);
+        bool shownLong = line.size() > tail.size() &&
+                         line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+        EXPECT_EQ(shownLong, r.longEntry) << line;
+        std::string shortPath = r.shortName;
+        if (auto blank = shortPath.find(' '); blank != std::string::npos)
+            shortPath =
+                shortPath.substr(0, blank) + "." + shortPath.substr(shortPath.rfind(' ') + 1);
+        EXPECT_EQ(PeerRead(img, "::/" + dir + "/" + shortPath), text);
+        EXPECT_EQ(PeerRead(img, "::/" + dir + "/" + r.name), text);
+        auto found = List("A:\\" + dir + "\\*.*", 0x27);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].name, r.name); // the case the name was given in
+        EXPECT_EQ(Get("A:\\" + dir + "\\" + shortPath), text);
+    }
+    // A case-only rename to upper case drops the long entry; back to lower case brings it again.
+    ASSERT_EQ(dos().Rename("A:\\D0\\alpha.txt", "A:\\D0\\ALPHA.TXT"), 0);
+    EXPECT_EQ(MdirLine(Sh("mdir -/ -a -i " + img + " ::/D0").out, "ALPHA    TXT").find("ALPHA.TXT"),
+              std::string::npos);
+    ASSERT_EQ(dos().Rename("A:\\D0\\ALPHA.TXT", "A:\\D0\\Alpha.txt"), 0);
+    EXPECT_NE(MdirLine(Sh("mdir -/ -a -i " + img + " ::/D0").out, "ALPHA    TXT").find("Alpha.txt"),
+              std::string::npos);
+    EXPECT_TRUE(FsckClean(img)) << Sh("fsck.fat -n -v " + img).out;
+}
+
+TEST(FatNames, ATakenShortNameGivesTheNameAnAlias) {
+    ASSERT_TRUE(HavePeers()) << "mtools and dosfstools are needed (scripts/packages.txt)";
+    ScopedDriveMap map{"C:=%T/c"};
+    std::string img = map.Host("b.img");
+    ASSERT_EQ(Sh("mkfs.fat -C -F 12 " + img + " 1440").code, 0);
+    std::ifstream in(img, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    platform::fat::Layout layout;
+    ASSERT_EQ(layout.Mount(bytes), 0);
+    std::uint8_t raw[32] = {};
+    raw[11] = 0x20;
+    struct Row {
+        const char* name;
+        const char* shortName;
+    };
+    // The directory's entries are not checked for equal long names here: that is the
+    // volume's part, and it is what lets a taken short name be reached at all.
+    for (const Row& r : std::vector<Row>{{"ALPHA.TXT", "ALPHA.TXT"},
+                                         {"alpha.txt", "ALPHA~1.TXT"},
+                                         {"Alpha.Txt", "ALPHA~2.TXT"},
+                                         {"ALPHA~1.TXT", "ALPHA~~1.TXT"}}) {
+        SCOPED_TRACE(r.name);
+        platform::fat::Entry made;
+        ASSERT_EQ(layout.AddEntry(platform::fat::RootDir, r.name, raw, made), 0);
+        EXPECT_EQ(made.shortName, r.shortName);
+        EXPECT_EQ(made.name, r.name);
+    }
+    std::ofstream(img, std::ios::binary)
+        .write(reinterpret_cast<const char*>(layout.image.data()),
+               std::streamsize(layout.image.size()));
+    std::string listing = Sh("mdir -/ -a -i " + img + " ::").out;
+    EXPECT_EQ(MdirLine(listing, "ALPHA    TXT").find("ALPHA.TXT"), std::string::npos) << listing;
+    EXPECT_NE(MdirLine(listing, "ALPHA~1  TXT").find("alpha.txt"), std::string::npos) << listing;
+    EXPECT_NE(MdirLine(listing, "ALPHA~2  TXT").find("Alpha.Txt"), std::string::npos) << listing;
+    EXPECT_TRUE(FsckClean(img)) << Sh("fsck.fat -n -v " + img).out;
 }
 
 TEST_F(FatDrive, ChangesKeepTheVolumeSound) {
