@@ -79,9 +79,9 @@ SplitCommand SplitAtFirstBlank(std::string_view command);
 bool QuoteFileName(std::string_view name, std::string& out);
 
 // Runs a program with the screen giving way: the display is suspended, the program runs
-// (through the kit's DOS layer and the runner set there), a key is awaited when the spec asks
-// for it or the start failed, the display comes back, the mouse returns to where it was and
-// the whole screen is redrawn. beforeRun runs once the screen has given way (the shell's
+// (through the kit's DOS layer and the runner set there), a key is awaited when the ExecSpec
+// asks for it or the start failed, the display comes back, the mouse returns to where it was
+// and the whole screen is redrawn. beforeRun runs once the screen has given way (the shell's
 // banner). A start failure shows the file error "executing" with shownName; a program that
 // ended with a code other than 0 shows 11408. Returns the DOS error.
 kit::DosError RunProgram(const platform::dos::ExecSpec& spec, std::string_view shownName,

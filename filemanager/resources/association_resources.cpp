@@ -6,6 +6,7 @@
 #include "filemanager/app/commands.h"
 #include "filemanager/app/launcher.h"
 #include "filemanager/resources/art.h"
+#include "filemanager/resources/dialog_layout.h"
 #include "filemanager/resources/program_resources.h"
 #include "kit/controls/button.h"
 #include "kit/controls/cluster.h"
@@ -128,23 +129,13 @@ std::unique_ptr<kit::Dialog> EditAssociationDialog() {
 } // namespace
 
 bool PutAssociationResources(kit::ResourceWriter& writer, std::string& error) {
-    struct Entry {
-        const char* Key;
-        std::unique_ptr<kit::View> View;
-    };
-    Entry entries[] = {
+    layout::NamedResource entries[] = {
         {"ExeDlg", ExecuteDialog()},
         {"CustomViewerDlg", CustomViewerDialog()},
         {"AssocDlg", AssociationListDialog()},
         {"EditAssocDlg", EditAssociationDialog()},
     };
-    for (Entry& e : entries) {
-        if (!writer.Put(e.Key, *e.View)) {
-            error = e.Key;
-            return false;
-        }
-    }
-    return true;
+    return layout::PutNamedResources(writer, entries, error);
 }
 
 } // namespace norp

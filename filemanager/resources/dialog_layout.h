@@ -6,9 +6,11 @@
 #include "kit/controls/button.h"
 #include "kit/core/string_list.h"
 #include "kit/dialogs/dialog.h"
+#include "kit/core/resource_file.h"
 #include "kit/dialogs/dialog_texts.h"
 
 #include <memory>
+#include <span>
 #include <string>
 
 namespace norp::layout {
@@ -59,6 +61,24 @@ inline void StandardButtons(kit::Dialog& d, int interiorWidth, int y, bool withC
     add(Text(kit::TextId::Ok), Command::Ok, kit::ButtonDefault);
     if (withCancel) add(Text(kit::TextId::Cancel), Command::Cancel, 0);
     if (withHelp) add(Text(kit::TextId::Help), Command::Help, 0);
+}
+
+// A resource the builder stores under its key.
+struct NamedResource {
+    const char* Key;
+    std::unique_ptr<kit::View> View;
+};
+
+// Stores each resource under its key; false with the failing key in error.
+inline bool PutNamedResources(kit::ResourceWriter& writer, std::span<NamedResource> resources,
+                              std::string& error) {
+    for (NamedResource& r : resources) {
+        if (!writer.Put(r.Key, *r.View)) {
+            error = r.Key;
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace norp::layout

@@ -206,22 +206,13 @@ std::unique_ptr<kit::Dialog> ConfirmOptionsDialog() {
 } // namespace
 
 bool PutDialogResources(kit::ResourceWriter& writer, std::string& error) {
-    struct Entry {
-        const char* Key;
-        std::unique_ptr<kit::View> View;
-    };
-    Entry entries[] = {
+    layout::NamedResource entries[] = {
         {"SplashBox", SplashBox()},         {"AboutBox", AboutBox()},
         {"AboutGvBox", KitAboutBox()},      {"VideoInfoDlg", VideoInfoDialog()},
         {"DpmiInfoDlg", DpmiInfoDialog()},  {"RunDialog", RunDialog()},
         {"PropertiesDlg", PropertiesDlg()}, {"ConfirmOptsDlg", ConfirmOptionsDialog()},
     };
-    for (Entry& e : entries) {
-        if (!writer.Put(e.Key, *e.View)) {
-            error = e.Key;
-            return false;
-        }
-    }
+    if (!layout::PutNamedResources(writer, entries, error)) return false;
     // The kit's own: the window list, the mouse and the video-mode dialogs.
     for (const kit::KitDialogBuilder& builder : kit::KitDialogBuilders()) {
         std::unique_ptr<kit::Dialog> dialog = builder.Build();

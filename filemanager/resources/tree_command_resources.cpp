@@ -1,6 +1,7 @@
 // The dialogs of the directory and file commands: "CopyDirDlg", "CreateDirDlg",
 // "RenameDirDlg", "RenameFileDlg" and "SetAttrWhich".
 #include "filemanager/app/commands.h"
+#include "filemanager/resources/dialog_layout.h"
 #include "filemanager/resources/program_resources.h"
 #include "kit/controls/button.h"
 #include "kit/controls/input_line.h"
@@ -77,23 +78,14 @@ std::unique_ptr<kit::Dialog> WhichDialog() {
 } // namespace
 
 bool PutTreeCommandResources(kit::ResourceWriter& writer, std::string& error) {
-    struct Entry {
-        const char* key;
-        std::unique_ptr<kit::Dialog> dialog;
-    } entries[] = {
+    layout::NamedResource entries[] = {
         {"CopyDirDlg", LineDialog(488, 168, 11195, 11191, 11194, 112)},
         {"CreateDirDlg", LineDialog(400, 160, 11170, 11171, 11172, 0)},
         {"RenameDirDlg", LineDialog(400, 160, 11180, 11181, 0, 0)},
         {"RenameFileDlg", LineDialog(400, 160, 11182, 11181, 0, 0)},
         {"SetAttrWhich", WhichDialog()},
     };
-    for (Entry& e : entries) {
-        if (!writer.Put(e.key, *e.dialog)) {
-            error = e.key;
-            return false;
-        }
-    }
-    return true;
+    return layout::PutNamedResources(writer, entries, error);
 }
 
 } // namespace norp

@@ -99,22 +99,12 @@ std::unique_ptr<kit::Dialog> SetVolumeLabelDialog() {
 } // namespace
 
 bool PutWindowResources(kit::ResourceWriter& writer, std::string& error) {
-    struct Entry {
-        const char* Key;
-        std::unique_ptr<kit::View> View;
-    };
-    Entry entries[] = {
+    layout::NamedResource entries[] = {
         {"TreeWindow", BuildTreeWindowLayout()},
         {"DisplayPref", DisplayPrefDialog()},
         {"SetVolLabelDlg", SetVolumeLabelDialog()},
     };
-    for (Entry& e : entries) {
-        if (!writer.Put(e.Key, *e.View)) {
-            error = e.Key;
-            return false;
-        }
-    }
-    return true;
+    return layout::PutNamedResources(writer, entries, error);
 }
 
 } // namespace norp

@@ -33,7 +33,7 @@ DosFileStream::~DosFileStream() {
     }
 }
 
-bool DosFileStream::Open(std::string_view path, std::uint16_t mode, std::size_t bufferSize) {
+void DosFileStream::Start(std::string_view path, std::size_t bufferSize) {
     if (file_.IsOpen()) Close();
     ClearError();
     path_ = std::string(path);
@@ -42,6 +42,10 @@ bool DosFileStream::Open(std::string_view path, std::uint16_t mode, std::size_t 
     bufferLength_ = 0;
     writing_ = false;
     buffer_.assign(std::max<std::size_t>(bufferSize, 16), 0);
+}
+
+bool DosFileStream::Open(std::string_view path, std::uint16_t mode, std::size_t bufferSize) {
+    Start(path, bufferSize);
     if (services_ == nullptr) {
         Error(StreamInitError, dos::ErrCode::InvalidDrive);
         return false;
@@ -70,14 +74,7 @@ bool DosFileStream::Open(std::string_view path, std::uint16_t mode, std::size_t 
 }
 
 void DosFileStream::Adopt(dos::File file, std::string_view path, std::size_t bufferSize) {
-    if (file_.IsOpen()) Close();
-    ClearError();
-    path_ = std::string(path);
-    position_ = 0;
-    bufferStart_ = 0;
-    bufferLength_ = 0;
-    writing_ = false;
-    buffer_.assign(std::max<std::size_t>(bufferSize, 16), 0);
+    Start(path, bufferSize);
     file_ = std::move(file);
 }
 

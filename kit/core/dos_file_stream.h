@@ -61,6 +61,8 @@ protected:
     std::size_t DoWrite(const void* buffer, std::size_t count) override;
 
 private:
+    // Closes what is open and sets the stream up afresh for path with a new buffer.
+    void Start(std::string_view path, std::size_t bufferSize);
     bool FlushWrites();
     bool Check(platform::dos::Err err);
 
