@@ -1,11 +1,14 @@
 // Test support for the application layer: the program's texts installed as the string list,
-// and a scripted message-box builder that records every box and answers from a script.
+// a scripted message-box builder that records every box and answers from a script, and what
+// the screen tests share.
 #pragma once
 
 #include "filemanager/app/message_box.h"
 #include "kit/core/resource_file.h"
 #include "kit/gfx/bitmap_bundle.h"
+#include "kit/gfx/geometry.h"
 #include "kit/views/application.h"
+#include "platform/display/pixel_format.h"
 
 #include <cstdint>
 #include <deque>
@@ -49,6 +52,20 @@ public:
 
     std::vector<std::uint16_t> Ids() const;
 };
+
+// Pixels inside the rectangle (screen coordinates) that are not the colour of its first
+// pixel: the ink of a text drawn on a plain face.
+inline int InkPixels(const platform::RgbImage& image, const kit::Rect& r) {
+    const auto at = [&](int x, int y) {
+        return image.pixels[static_cast<std::size_t>(y) * image.width + x];
+    };
+    const std::uint32_t face = at(r.Left, r.Top);
+    int ink = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x)
+            if (at(x, y) != face) ++ink;
+    return ink;
+}
 
 // A headless application with the program's fonts and pictures from the installed resource
 // file (BuiltResourcesInstalled).

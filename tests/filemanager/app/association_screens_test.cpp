@@ -50,20 +50,7 @@ protected:
         return kit::Rect::FromSize(origin.X, origin.Y, shown->Size.X, shown->Size.Y);
     }
 
-    // Pixels inside the rectangle (screen coordinates) that are not the colour of its first
-    // pixel: the ink of a text drawn on a plain face.
-    int Ink(const kit::Rect& r) {
-        const platform::RgbImage image = presenter.Snapshot();
-        const auto at = [&](int x, int y) {
-            return image.pixels[static_cast<std::size_t>(y) * image.width + x];
-        };
-        const std::uint32_t face = at(r.Left, r.Top);
-        int ink = 0;
-        for (int y = r.Top; y < r.Bottom; ++y)
-            for (int x = r.Left; x < r.Right; ++x)
-                if (at(x, y) != face) ++ink;
-        return ink;
-    }
+    int Ink(const kit::Rect& r) { return testing::InkPixels(presenter.Snapshot(), r); }
 
     kit::View* Shown = nullptr;
     testing::ProgramTextsInstalled texts;

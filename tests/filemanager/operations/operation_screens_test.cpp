@@ -37,18 +37,7 @@ protected:
         EXPECT_EQ(presenter.WriteBmp(::testing::TempDir() + "operation-" + name + ".bmp"), 0);
     }
     // Pixels of the rectangle (screen coordinates) that differ from its first pixel.
-    int Ink(const kit::Rect& r) {
-        const platform::RgbImage image = presenter.Snapshot();
-        const auto at = [&](int x, int y) {
-            return image.pixels[static_cast<std::size_t>(y) * image.width + x];
-        };
-        const std::uint32_t face = at(r.Left, r.Top);
-        int ink = 0;
-        for (int y = r.Top; y < r.Bottom; ++y)
-            for (int x = r.Left; x < r.Right; ++x)
-                if (at(x, y) != face) ++ink;
-        return ink;
-    }
+    int Ink(const kit::Rect& r) { return testing::InkPixels(presenter.Snapshot(), r); }
     kit::Rect Cells(const kit::View& dialog, int l, int t, int r, int b) {
         const int cw = app.Gfx.CharCellWidth(), ch = app.Gfx.CharCellHeight();
         const kit::Point o = dialog.MakeGlobal({0, 0});
