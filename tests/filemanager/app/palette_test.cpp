@@ -229,7 +229,7 @@ TEST_F(PaletteDialogTest, TheBuiltResourceIsAPaletteDialogOverPaletteFiles) {
     stream->Write(bytes.data(), bytes.size());
     stream->Seek(0);
     kit::ResourceFile resources(std::move(stream));
-    ASSERT_EQ(kit::ChangeDir("C:\prog"), 0);
+    ASSERT_EQ(kit::ChangeDir("C:\\prog"), 0);
     App().Gfx.AppColors.Set("\x05\x06");
     std::unique_ptr<PaletteDialog> d = resources.ReadResourceAs<PaletteDialog>(PaletteDialogKey);
     ASSERT_TRUE(d);
