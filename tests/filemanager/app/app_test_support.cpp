@@ -2,6 +2,7 @@
 #include "app_test_support.h"
 
 #include "filemanager/resources/program_texts.h"
+#include "filemanager/program_types.h"
 #include "filemanager/resources/string_table.h"
 #include "filemanager/app/stream_types.h"
 #include "kit/core/memory_stream.h"

@@ -4,6 +4,7 @@
 #include "filemanager/app/commands.h"
 #include "filemanager/app/hint_status_bar.h"
 #include "filemanager/app/stream_types.h"
+#include "filemanager/program_types.h"
 #include "kit/controls/button.h"
 #include "kit/controls/input_line.h"
 #include "kit/controls/static_text.h"

@@ -7,6 +7,7 @@
 
 #include "filemanager/app/message_box.h"
 #include "filemanager/app/stream_types.h"
+#include "filemanager/program_types.h"
 #include "kit/controls/button.h"
 #include "kit/controls/cluster.h"
 #include "kit/controls/static_text.h"

@@ -2,6 +2,7 @@
 // and icon size, at the ids the kit's drive choosers fetch, small enough for the rows they are
 // drawn in, drawn in the system colours over a transparent background.
 #include "filemanager/app/stream_types.h"
+#include "filemanager/program_types.h"
 #include "kit/core/memory_stream.h"
 #include "kit/core/resource_file.h"
 #include "kit/core/type_registry.h"

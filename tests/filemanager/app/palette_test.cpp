@@ -3,6 +3,7 @@
 #include "filemanager/app/palette_dialog.h"
 #include "filemanager/app/palette_file.h"
 #include "filemanager/app/stream_types.h"
+#include "filemanager/program_types.h"
 #include "kit/controls/button.h"
 #include "kit/controls/input_line.h"
 #include "kit/controls/static_text.h"
