@@ -12,9 +12,13 @@ inline bool Smoke() {
 }
 
 // The full size, or the small one in a smoke run.
-template <class T> T Sized(T full, T smoke) { return Smoke() ? smoke : full; }
+template <class T> T Sized(T full, T smoke) {
+    return Smoke() ? smoke : full;
+}
 
 // A benchmark's minimum running time in seconds: as given, or next to nothing in a smoke run.
-inline double MinSeconds(double full) { return Smoke() ? 1e-6 : full; }
+inline double MinSeconds(double full) {
+    return Smoke() ? 1e-6 : full;
+}
 
 } // namespace bench

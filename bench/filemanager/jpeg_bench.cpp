@@ -26,7 +26,8 @@ struct Fixture {
     std::vector<std::uint8_t> Bytes;
 
     Fixture() {
-        std::string dir = (std::filesystem::temp_directory_path() / "norp-jpeg-bench-XXXXXX").string();
+        std::string dir =
+            (std::filesystem::temp_directory_path() / "norp-jpeg-bench-XXXXXX").string();
         if (::mkdtemp(dir.data()) == nullptr) std::abort();
         Dir = dir;
         const auto ppm = Dir / "source.ppm";

@@ -94,7 +94,9 @@ void CollapseAndExpandTheLargestBranch(benchmark::State& state) {
         f.Key('*');
     }
 }
-BENCHMARK(CollapseAndExpandTheLargestBranch)->Unit(benchmark::kMillisecond)->MinTime(bench::MinSeconds(0.5));
+BENCHMARK(CollapseAndExpandTheLargestBranch)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(bench::MinSeconds(0.5));
 
 void TypedSearchToTheLastRow(benchmark::State& state) {
     Fixture& f = TheFixture();

@@ -89,5 +89,8 @@ void LsL(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(PaneListsBigDirectory)->Unit(benchmark::kMillisecond)->MinTime(bench::MinSeconds(2.0))->UseRealTime();
+BENCHMARK(PaneListsBigDirectory)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(bench::MinSeconds(2.0))
+    ->UseRealTime();
 BENCHMARK(LsL)->Unit(benchmark::kMillisecond)->MinTime(bench::MinSeconds(2.0))->UseRealTime();

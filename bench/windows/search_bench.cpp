@@ -84,5 +84,8 @@ void FindIname(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(SearchWindowWalk)->Unit(benchmark::kMillisecond)->MinTime(bench::MinSeconds(3.0))->UseRealTime();
+BENCHMARK(SearchWindowWalk)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(bench::MinSeconds(3.0))
+    ->UseRealTime();
 BENCHMARK(FindIname)->Unit(benchmark::kMillisecond)->MinTime(bench::MinSeconds(3.0))->UseRealTime();

@@ -1,10 +1,10 @@
 // Test support for the application layer.
 #include "app_test_support.h"
 
-#include "filemanager/resources/program_texts.h"
-#include "filemanager/program_types.h"
-#include "filemanager/resources/string_table.h"
 #include "filemanager/app/stream_types.h"
+#include "filemanager/program_types.h"
+#include "filemanager/resources/program_texts.h"
+#include "filemanager/resources/string_table.h"
 #include "kit/core/memory_stream.h"
 #include "kit/core/resource_file.h"
 #include "kit/core/string_list.h"
