@@ -328,7 +328,7 @@ constexpr kit::KitText LaunchTexts[] = {
 
 // The format command, its dialog and its progress texts.
 constexpr kit::KitText FormatTexts[] = {
-    {11230, "~6~40 KB   "},
+    {11230, "~3~60 KB   "},
     {11231, "~1~.2 MB   "},
     {11232, "~7~20 KB   "},
     {11233, "~1~.44 MB  "},

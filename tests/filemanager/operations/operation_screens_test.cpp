@@ -6,7 +6,10 @@
 #include "filemanager/app/trash_icon.h"
 #include "filemanager/fsmodel/text_helpers.h"
 #include "filemanager/operations/file_operation.h"
+#include "filemanager/operations/format_dialog.h"
+#include "kit/controls/cluster.h"
 #include "kit/core/resource_file.h"
+#include "kit/core/type_registry.h"
 #include "kit/gfx/bitmap_bundle.h"
 #include "kit/views/application.h"
 #include "kit/views/desktop.h"
@@ -127,6 +130,18 @@ TEST_F(OperationScreens, TheCopyDialogsShowTheSourceDirectory) {
         EXPECT_GT(Ink(kit::Rect::FromSize(o.X + 16, o.Y + 36, 200, 18)), 60) << key;
         kit::Dispose(shown);
     }
+}
+
+TEST_F(OperationScreens, TheFormatDialogOffersTheFourDisketteCapacities) {
+    ASSERT_TRUE(RegisterFormatDialogTypes(kit::TheTypeRegistry()));
+    std::unique_ptr<FormatDialog> dialog =
+        kit::TheResourceFile->ReadResourceAs<FormatDialog>("FormatDlg");
+    ASSERT_TRUE(dialog);
+    ASSERT_NE(dialog->capacity, nullptr);
+    // Item 0 is the 360K format (capacity 0 of the formatter).
+    EXPECT_EQ(dialog->capacity->Items,
+              (std::vector<std::string>{"~3~60 KB   ", "~1~.2 MB   ", "~7~20 KB   ",
+                                        "~1~.44 MB  "}));
 }
 
 // Files dragged onto the desktop's trash can are deleted after the delete question; a
