@@ -431,6 +431,8 @@ void DirTreeView::CopyDirectory(DirectoryNode& node) {
         ShowCommandError(CommandText::CopyOntoItself, {target.empty() ? source : target});
         return;
     }
+    // Refused before a missing target is offered to be made inside the source.
+    if (RefuseTargetInsideSource(node, target)) return;
     std::unique_ptr<DirectoryNode> temporaryRoot;
     DirectoryNode* targetNode = FindCopyTargetNode(target, temporaryRoot);
     if (targetNode == nullptr) return;
