@@ -4,6 +4,7 @@
 #include "filemanager/app/message_box.h"
 #include "kit/core/history.h"
 #include "kit/dos/dos_layer.h"
+#include "kit/gfx/cp437_text.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/file_services.h"
 
@@ -205,7 +206,7 @@ bool ConfigFile::OpenForReading() {
                                                    &Services());
     if (reader_->Ok()) return true;
     reader_.reset();
-    ShowMessage(MessageText::ById(ConfigText::Missing), {name_}, 0x401);
+    ShowMessage(MessageText::ById(ConfigText::Missing), {kit::Utf8ToCp437(name_)}, 0x401);
     return false;
 }
 

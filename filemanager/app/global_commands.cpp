@@ -13,6 +13,7 @@
 #include "kit/dialogs/dialog.h"
 #include "kit/dialogs/system_dialogs.h"
 #include "kit/dos/dos_layer.h"
+#include "kit/gfx/cp437_text.h"
 #include "kit/views/desktop.h"
 #include "kit/views/window.h"
 #include "platform/dos/process.h"
@@ -275,7 +276,7 @@ bool FileManagerApp::RunInDirectory(const std::string& directory, bool shell,
     // Remembered before anything changes, so that "change back" really goes back.
     const std::string saved = kit::CurrentDirOfDrive(0);
     if (kit::DosError err = kit::ChangeDir(directory); err != 0) {
-        ShowMessage(MessageText::ById(ChangeDirFailedText), {directory},
+        ShowMessage(MessageText::ById(ChangeDirFailedText), {kit::Utf8ToCp437(directory)},
                     MessageOption::Error | MessageOption::Ok);
         return false;
     }

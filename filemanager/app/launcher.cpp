@@ -10,6 +10,7 @@
 #include "kit/core/string_list.h"
 #include "kit/core/text.h"
 #include "kit/dialogs/dialog.h"
+#include "kit/gfx/cp437_text.h"
 #include "kit/views/application.h"
 #include "kit/views/window.h"
 #include "platform/dos/file_services.h"
@@ -238,7 +239,7 @@ void RunFileDialog(const LaunchFile& file, bool ask) {
     if (!DirectoryUsable(file)) {
         // The path goes in as a parameter: a "%" in it is not a format field.
         const std::string text(kit::TheStringList().Get(LaunchText::CannotPrepare));
-        ShowMessage(MessageText::Of(text + "%s"), {file.Path()},
+        ShowMessage(MessageText::Of(text + "%s"), {kit::Utf8ToCp437(file.Path())},
                     MessageOption::Error | MessageOption::Ok);
         return;
     }
