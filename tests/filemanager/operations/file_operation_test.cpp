@@ -278,6 +278,21 @@ TEST_F(OperationTest, AMoveThatStopsPartwayHasEveryListingReadAgain) {
     EXPECT_NE(std::find(events.begin(), events.end(), "changed *"), events.end());
 }
 
+TEST_F(OperationTest, QuestionsShowHostNamesInCodePage437) {
+    ASSERT_TRUE(drives.File("c/SRC/\xC3\x84rger.txt", "x"));
+    list = Files(*src);
+    TagOnly("\xC3\x84rger.txt");
+    answers = {kit::Cmd::No, kit::Cmd::No};
+    FileOperation copy(src, list.get(), nullptr);
+    copy.target = dst;
+    EXPECT_FALSE(copy.CopyFiles());
+    FileOperation remove(src, list.get(), nullptr);
+    EXPECT_FALSE(remove.DeleteFiles());
+    EXPECT_EQ(asked, (std::vector<Asked>{
+                         {11430, {"C:\\SRC\\\x8Erger.txt", "D:\\DST\\\x8Erger.txt"}, 0x0303},
+                         {11424, {"C:\\SRC\\\x8Erger.txt"}, 0x0303}}));
+}
+
 TEST_F(OperationTest, DeleteAsksByTheCountAndReturnsTheModelsResult) {
     TagOnly("a.txt");
     FileOperation one(src, list.get(), nullptr);

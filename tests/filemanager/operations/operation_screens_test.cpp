@@ -75,6 +75,19 @@ TEST_F(OperationScreens, TheProgressDialogShowsCaptionsPathsAndCancel) {
     EXPECT_EQ(op.dialog, nullptr);
 }
 
+TEST_F(OperationScreens, TheProgressLinesShowHostNamesInCodePage437) {
+    FileOperation op(nullptr, nullptr, nullptr);
+    op.OpenProgress(ProgressText::CopyingFile);
+    ASSERT_NE(op.dialog, nullptr);
+    op.progress.FromText = "C:\\\xC3\x84RGER\\\xE6\x97\xA5.TXT";
+    op.progress.ToText = "D:\\M\xC3\xBCLL\\\xE6\x97\xA5.TXT";
+    EXPECT_FALSE(CallProgress(ProgressStart, op.progress));
+    Shot("host-names");
+    EXPECT_STREQ(op.dialogData[2], "C:\\\x8ERGER\\?.TXT");
+    EXPECT_STREQ(op.dialogData[3], "D:\\M\x81LL\\?.TXT");
+    op.CloseProgress();
+}
+
 TEST_F(OperationScreens, ClosingTheProgressDialogCancelsAndKeepsItOpen) {
     FileOperation op(nullptr, nullptr, nullptr);
     op.OpenProgress(ProgressText::DeletingFiles);
