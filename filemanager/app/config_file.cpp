@@ -196,7 +196,11 @@ std::string ConfigFile::ResolveName() {
         if (error == 0) error = kit::NormalizePath(dosPath, NameOptions, full);
         // A file not made yet (2) is a good name: it is created at shut-down.
         if ((error == 0 || error == 2) && !full.empty()) return full;
-        ShowMessage(MessageText::ById(ConfigText::BadVariable), {value}, 0x401);
+        // A host path that is there but outside every drive is told as such.
+        const std::uint16_t text = error == platform::dos::ErrCode::InvalidDrive
+                                       ? ConfigText::OnNoDrive
+                                       : ConfigText::BadVariable;
+        ShowMessage(MessageText::ById(text), {kit::Utf8ToCp437(value)}, 0x401);
     }
     return kit::ProgramDirectory() + kit::ProgramName() + ".CFG";
 }
