@@ -121,11 +121,13 @@ bool AskParameters(const std::string& program, std::string& parameters) {
         ShowFileError(PathTooLongError, FileOp::Execute, program, FileButtons::Ok);
         return false;
     }
+    // Shown in code page 437; what the user leaves of the preset keeps the host's bytes.
+    const std::string shownProgram = kit::Utf8ToCp437(program), preset = parameters;
     ExecuteDialogData data;
-    data.Program = program.c_str();
-    PutLine(data.Parameters, parameters);
+    data.Program = shownProgram.c_str();
+    PutLine(data.Parameters, kit::Utf8ToCp437(preset));
     if (kit::RunModalDialog("ExeDlg", &data) != EndCommand::Ok) return false;
-    parameters = GetLine(data.Parameters);
+    parameters = kit::EditedHostText(GetLine(data.Parameters), preset);
     return true;
 }
 
@@ -315,7 +317,7 @@ void EditCustomViewer() {
             if (text.empty())
                 Notify(LaunchText::NotOnPath, {});
             else
-                Notify(LaunchText::NotExecutable, {text});
+                Notify(LaunchText::NotExecutable, {kit::Utf8ToCp437(text)});
             continue;
         }
         std::string result = TrimBlanks(found);
