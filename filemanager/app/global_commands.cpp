@@ -336,8 +336,7 @@ void FileManagerApp::RunCommandLine() {
     const std::string shownDirectory = kit::Utf8ToCp437(directory);
     data.Directory = shownDirectory.c_str();
     if (kit::RunModalDialog("RunDialog", &data) != Command::Ok) return;
-    const std::string line =
-        TrimBlanks(kit::EditedHostText(GetString(data.CommandLine), preset));
+    const std::string line = TrimBlanks(kit::EditedHostText(GetString(data.CommandLine), preset));
     if (line.empty()) return;
     RunInDirectory(directory, false, line);
 }

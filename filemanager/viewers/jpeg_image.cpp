@@ -331,8 +331,7 @@ int JpegImage::FatalError(int status, bool libraryError) {
     // A picture that is merely too large for memory gets the kit's memory message instead.
     if (status == kit::BitmapInvalid || libraryError)
         ShowMessage(MessageText::Of("A Fatal Error occured while decompressing %s"),
-                    {kit::Utf8ToCp437(FileName)},
-                    MessageOption::Error | MessageOption::Ok);
+                    {kit::Utf8ToCp437(FileName)}, MessageOption::Error | MessageOption::Ok);
     return status;
 }
 

@@ -325,10 +325,10 @@ void DirTreeView::AddNodeLike(const DirectoryNode& made) {
     if (!root_ || made.parent == nullptr) return;
     // By host identity: the directory may be shown here under another letter.
     const DirectoryNode& madeParent = *made.parent;
-    DirectoryNode* mine = WalkVisible(
-        [&madeParent](DirectoryNode& n, int, int, const ContinuationSet&,
-                      int) { return SameHostDirectory(n, madeParent); },
-        true);
+    DirectoryNode* mine =
+        WalkVisible([&madeParent](DirectoryNode& n, int, int, const ContinuationSet&,
+                                  int) { return SameHostDirectory(n, madeParent); },
+                    true);
     if (mine == nullptr) return;
     mine->hasSubdirectories = true;
     // An open directory shows the new one at once; a closed one reads it when opened.
@@ -347,8 +347,9 @@ void DirTreeView::DropNodeOfPath(const DirectoryNode& removed) {
     // (it may be shown here under another letter), then the child by name.
     const DirectoryNode& removedParent = *removed.parent;
     DirectoryNode* parent = WalkVisible(
-        [&removedParent](DirectoryNode& n, int, int, const ContinuationSet&,
-                         int) { return n.HasChildren() && SameHostDirectory(n, removedParent); },
+        [&removedParent](DirectoryNode& n, int, int, const ContinuationSet&, int) {
+            return n.HasChildren() && SameHostDirectory(n, removedParent);
+        },
         true);
     DirectoryNode* mine = parent != nullptr ? parent->FindChild(removed.name) : nullptr;
     if (mine == nullptr) return;

@@ -105,7 +105,8 @@ std::string EditedHostText(std::string_view typed, std::string_view host) {
     starts.push_back(host.size());
     const std::size_t n = shown.size(), m = typed.size();
     std::size_t prefix = 0;
-    while (prefix < n && prefix < m && shown[prefix] == typed[prefix]) ++prefix;
+    while (prefix < n && prefix < m && shown[prefix] == typed[prefix])
+        ++prefix;
     std::size_t suffix = 0;
     while (suffix < n - prefix && suffix < m - prefix &&
            shown[n - 1 - suffix] == typed[m - 1 - suffix])

@@ -158,9 +158,9 @@ struct ShellRun : ::testing::Test {
             if (!given) env.push_back(unset);
         }
         const fs::path cwd = from.empty() ? dir : from;
-        return RunProgram({"/bin/sh", "-c", "cd '" + cwd.string() + "' && exec " +
-                                                (dir / "wenlo").string()},
-                          env, std::chrono::seconds(60));
+        return RunProgram(
+            {"/bin/sh", "-c", "cd '" + cwd.string() + "' && exec " + (dir / "wenlo").string()}, env,
+            std::chrono::seconds(60));
     }
     std::string ShotPath(const std::string& name) { return (dir / name).string(); }
 

@@ -152,9 +152,8 @@ TEST_F(OperationScreens, TheFormatDialogOffersTheFourDisketteCapacities) {
     ASSERT_TRUE(dialog);
     ASSERT_NE(dialog->capacity, nullptr);
     // Item 0 is the 360K format (capacity 0 of the formatter).
-    EXPECT_EQ(dialog->capacity->Items,
-              (std::vector<std::string>{"~3~60 KB   ", "~1~.2 MB   ", "~7~20 KB   ",
-                                        "~1~.44 MB  "}));
+    EXPECT_EQ(dialog->capacity->Items, (std::vector<std::string>{"~3~60 KB   ", "~1~.2 MB   ",
+                                                                 "~7~20 KB   ", "~1~.44 MB  "}));
 }
 
 // Files dragged onto the desktop's trash can are deleted after the delete question; a

@@ -22,7 +22,7 @@ namespace {
 using testing::DialogAnswer;
 
 const std::string Cjk = "\xE6\x97\xA5\xE6\x9C\xAC"; // two characters code page 437 lacks
-const std::string Umlaut = "\xC3\x84";               // A with diaeresis, 8Eh in code page 437
+const std::string Umlaut = "\xC3\x84";              // A with diaeresis, 8Eh in code page 437
 
 // The record of the name dialogs as the user saw it.
 struct SeenRecord {
@@ -79,7 +79,7 @@ TEST_F(HostNamesTest, RenameShowsTheNameAndKeepsWhatIsLeftOfIt) {
         const char* typed;
         std::string becomes;
     } cases[] = {
-        {"??.bak", Cjk + ".bak"},                   // the end changed, the '?'s kept
+        {"??.bak", Cjk + ".bak"},                     // the end changed, the '?'s kept
         {"\x8E-??.bak", Umlaut + "-" + Cjk + ".bak"}, // a typed letter of code page 437
         {"plain.txt", "plain.txt"},
     };
