@@ -229,6 +229,9 @@ void FileListPane::CommitScan(bool reset) {
     readDone_ = false;
     // The runs are merged into one; the list takes them in that order without sorting again.
     std::vector<std::unique_ptr<FileItem>> sorted = runs_.Take();
+    // Reading order descending: each entry goes in front of those read before it.
+    if (order_ && order_->sortKey == SortUnsorted && order_->descending)
+        std::reverse(sorted.begin(), sorted.end());
     auto list = std::make_unique<FileItemList>(30, 10, order_ ? FileSortKey(order_->sortKey)
                                                               : SortByName,
                                                order_ && order_->descending);

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace norp {
 namespace {
 
@@ -116,6 +118,24 @@ TEST_F(FileListTest, TheOldRowsStayUntilTheScanCommitsAndSortingWaitsForTheNextS
     testing::FinishScan(*window);
     EXPECT_EQ(pane->Items->ItemAt(0)->name, "a.exe"); // the biggest first now
     EXPECT_EQ(pane->Items->ItemAt(42)->name, "c.doc");
+}
+
+TEST_F(FileListTest, ReadingOrderDescendingIsTheReadingOrderReversed) {
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(drives.File("c/f/n" + std::to_string(100 + i), "x"));
+    Show("f");
+    auto listIn = [&](std::uint16_t descending) {
+        window->settings.SortKey = SortUnsorted;
+        window->settings.SortDescending = descending;
+        window->BroadcastSettings();
+        kit::SendViewMessage(pane, kit::EvBroadcast, Notice::Rescan, nullptr);
+        testing::FinishScan(*window);
+        return Names(*pane);
+    };
+    std::vector<std::string> reading = listIn(0);
+    ASSERT_EQ(reading.size(), 43u);
+    std::reverse(reading.begin(), reading.end());
+    EXPECT_EQ(listIn(1), reading);
 }
 
 TEST_F(FileListTest, RowTextsFollowTheDisplayFields) {
