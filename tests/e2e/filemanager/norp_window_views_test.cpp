@@ -1,0 +1,90 @@
+// NORP's windows drawn headless from scripts over a folder of its own: the hex viewer's rows
+// whole on a 640-pixel screen, and the rows of the file lists and trees as the user sees them.
+#include "tests/e2e/filemanager/norp_drives.h"
+#include "tests/e2e/platform/process_runner.h"
+#include "tests/e2e/platform/screen_shot.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using platform::e2e::RunResult;
+
+namespace {
+
+constexpr platform::e2e::Colour ViewerText = {170, 170, 170};
+
+// The session's start: the no-configuration notice, then the splash.
+const std::string Start = "wait 300\nkey Enter\nwait 3000\n";
+// The start-up window's file rows (C:\, the test's folder).
+constexpr int ListX = 250, FirstFileY = 71, FileStep = 8;
+
+class NorpWindowViews : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("norp-views-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "norp", dir / "norp");
+        fs::permissions(dir / "norp", fs::perms::owner_all);
+        fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "NORP.WKR", dir / "NORP.WKR");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    RunResult Run(const std::string& script) {
+        std::ofstream(dir / "script.txt") << script;
+        RunResult r = platform::e2e::RunProgram(
+            norp::e2e::StartIn(dir, dir / "norp"),
+            {"PLATFORM_DISPLAY=headless", norp::e2e::DriveMapIn(dir),
+             "XDG_DATA_HOME=" + (dir / "data").string(), "HOME=" + dir.string(), "NORP",
+             "PLATFORM_SCRIPT=" + (dir / "script.txt").string()},
+            std::chrono::seconds(60));
+        EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+        return r;
+    }
+    std::string Shot(const std::string& name) const {
+        return "shot " + (dir / name).string() + "\n";
+    }
+    platform::e2e::Shot Load(const std::string& name) const {
+        platform::e2e::Shot s;
+        EXPECT_TRUE(s.Load(dir / name)) << name;
+        return s;
+    }
+    static std::string Click(int x, int y) {
+        return "click " + std::to_string(x) + " " + std::to_string(y) + "\nwait 300\n";
+    }
+    fs::path dir;
+};
+
+TEST_F(NorpWindowViews, TheHexViewerShowsAllSixteenCharactersOfARowAt640Pixels) {
+    // Fifteen blanks and a P: the P is the row's last character, nothing else is drawn in
+    // the character columns. It is the third file, after the program and its resources.
+    std::ofstream(dir / "row.bin") << "               P";
+    const RunResult r =
+        Run(Start + Click(ListX, FirstFileY + 2 * FileStep) + "key Alt+F4\nwait 500\n" +
+            Shot("hex.bmp") + "key Alt+F3\nwait 200\nkey Alt+X\nwait 500\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    const platform::e2e::Shot s = Load("hex.bmp");
+    ASSERT_EQ(s.Width, 640);
+    // The viewer fills the screen's width, centred: its text starts 6 pixels in, its first
+    // row below the title bar; the 9-pixel font's columns are 8 pixels apart there, so the
+    // 71st column (the 16th character) lies at 566 and the bar starts at 620.
+    constexpr int RowTop = 129, RowBottom = 144, Pitch = 8, TextLeft = 6;
+    const int last = TextLeft + 70 * Pitch;
+    EXPECT_GT(s.CountColor(last, RowTop, last + Pitch, RowBottom, ViewerText), 10);
+    // The fifteen blanks before it, after the bar of column 55.
+    EXPECT_EQ(s.CountColor(TextLeft + 55 * Pitch, RowTop, last, RowBottom, ViewerText), 0);
+    // The offset "0000:" starts the row.
+    EXPECT_GT(s.CountColor(TextLeft, RowTop, TextLeft + 4 * Pitch, RowBottom, ViewerText), 20);
+}
+
+} // namespace
