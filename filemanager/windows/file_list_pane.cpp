@@ -105,10 +105,15 @@ void FileListPane::StartScan(DirectoryNode* node) {
     if (!ScanComplete) CommitScan(ResetOnCommit);
     ResetOnCommit = false;
     taggedNames_.clear();
-    if (node != nullptr) {
+    // The directory shown, announced again (new settings, a tree read anew): its list is
+    // read again like a rescan, keeping the tags and the focused file. Only the drive and
+    // the path kept from the last time are compared, since the node shown before may be gone.
+    if (node != nullptr &&
+        (Directory == nullptr || node->drive != shownDrive_ || node->GetPath() != shownPath_)) {
         Directory = node;
         ResetOnCommit = true;
     } else {
+        if (node != nullptr) Directory = node;
         const FileItem* focused = FocusedItem();
         RefocusName = focused != nullptr ? focused->name : std::string();
         // Tags are carried over by name (case counts) in one hash lookup per entry.
@@ -117,6 +122,8 @@ void FileListPane::StartScan(DirectoryNode* node) {
                 if (Items->ItemAt(i)->tagged) taggedNames_.insert(Items->ItemAt(i)->name);
     }
     if (Directory == nullptr) return;
+    shownDrive_ = Directory->drive;
+    shownPath_ = Directory->GetPath();
     ScanComplete = false;
     scanning_ = true;
     readDone_ = false;
@@ -273,9 +280,11 @@ void FileListPane::CommitScan(bool reset) {
 void FileListPane::ShowRows(const ScanState& state, bool reset) {
     NameColumnWidth = state.WidestName + TextIndent;
     SizeColumnWidth = state.WidestSize;
+    settingRows_ = true;
     SetRangeAndItemSize(Items ? Items->Count() : 0,
                         NameColumnWidth + state.WidestSize + state.WidestRest + 4,
                         std::max<int>(GetFont().Height(), IconHeight), reset);
+    settingRows_ = false;
     hOffset = ClampPixelOffset(hOffset, ItemWidth, Size.X);
     SetPixelScrollBar(HScrollBar, hOffset, ItemWidth, Size.X);
 }
@@ -397,7 +406,11 @@ void FileListPane::Forget() {
     ResetOnCommit = false;
     Items = std::make_unique<FileItemList>(30, 10, SortByName, false);
     Directory = nullptr;
+    shownDrive_ = nullptr;
+    shownPath_.clear();
+    settingRows_ = true;
     SetRangeAndItemSize(0, ItemWidth, ItemHeight, true);
+    settingRows_ = false;
     FileTotals none;
     TellOwner(*this, Notice::Totals, &none);
 }
@@ -477,6 +490,12 @@ void FileListPane::HandleBroadcast(kit::Event& event) {
             DrawView();
             return;
         }
+        // The bar follows the rows: what it reports while the rows are set, and the row 0
+        // it shows when no row has the focus, are no moves of the user's. Taken as moves
+        // they would put the focus, and with it a tag, on a row the user never chose.
+        if (event.Info != nullptr && event.Info == VScrollBar &&
+            (settingRows_ || (FocusIndex < 0 && VScrollBar->Value == 0)))
+            return;
         break;
     default:
         break;
