@@ -3,6 +3,7 @@
 // change, copy of tagged files into another window's directory, delete, rename with invalid
 // names, and properties of tagged files that keep each file's own time.
 #include "filemanager/app/commands.h"
+#include "filemanager/app/file_error.h"
 #include "filemanager/fsmodel/change_notify.h"
 #include "filemanager/fsmodel/directory_node.h"
 #include "filemanager/fsmodel/text_helpers.h"
@@ -293,6 +294,32 @@ TEST_F(FileCommandsTest, EveryRebuildKeepsTagsAndFocusAndDelActsOnTheTaggedFile)
     hooks.ConfirmationTexts.clear();
     Command(Command::Delete);
     EXPECT_TRUE(hooks.ConfirmationTexts.empty());
+}
+
+TEST_F(FileCommandsTest, AProtectedFileKeptAtDeleteIsNoLongerTagged) {
+    auto* totals = window->Insert(std::make_unique<testing::TotalsRecorder>());
+    ASSERT_EQ(pane->Directory->SetAttributes(*pane->Items->ItemAt(3), 0x21), 0); // d.exe
+    kit::SendViewMessage(window, kit::EvBroadcast, Notice::Rescan, nullptr);
+    testing::FinishScan(*window);
+    Click(2);
+    Click(4, Shift);
+    ASSERT_EQ(Tags(), "..xxx.");
+    const auto savedHook = FileErrorHook;
+    std::vector<std::string> asked;
+    FileErrorHook = [&](std::int16_t, std::uint16_t, std::string_view name,
+                        std::uint16_t) -> std::uint8_t {
+        asked.emplace_back(name);
+        return FileAnswer::No;
+    };
+    Command(Command::Delete);
+    FileErrorHook = savedHook;
+    EXPECT_EQ(asked, (std::vector<std::string>{"C:\\f\\d.exe"}));
+    EXPECT_FALSE(drives.HostExists("c/f/c.doc"));
+    EXPECT_FALSE(drives.HostExists("c/f/e.txt"));
+    EXPECT_TRUE(drives.HostExists("c/f/d.exe"));
+    testing::FinishScan(*window);
+    EXPECT_EQ(Tags(), "....");
+    EXPECT_EQ(totals->Last[2], 0u);
 }
 
 TEST_F(FileCommandsTest, RenameRefusesInvalidNamesWithTheirMessages) {
