@@ -39,11 +39,14 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    RunResult Run(const std::string& script) {
+    // Runs the script with the drive map (the test's folder as C: when none is given),
+    // started in the folder start.
+    RunResult Run(const std::string& script, const std::string& driveMap = {},
+                  const fs::path& start = {}) {
         std::ofstream(dir / "script.txt") << script;
         RunResult r = platform::e2e::RunProgram(
-            norp::e2e::StartIn(dir, dir / "norp"),
-            {"PLATFORM_DISPLAY=headless", norp::e2e::DriveMapIn(dir),
+            norp::e2e::StartIn(start.empty() ? dir : start, dir / "norp"),
+            {"PLATFORM_DISPLAY=headless", driveMap.empty() ? norp::e2e::DriveMapIn(dir) : driveMap,
              "XDG_DATA_HOME=" + (dir / "data").string(), "HOME=" + dir.string(), "NORP",
              "PLATFORM_SCRIPT=" + (dir / "script.txt").string()},
             std::chrono::seconds(60));
@@ -85,6 +88,29 @@ TEST_F(NorpWindowViews, TheHexViewerShowsAllSixteenCharactersOfARowAt640Pixels) 
     EXPECT_EQ(s.CountColor(TextLeft + 55 * Pitch, RowTop, last, RowBottom, ViewerText), 0);
     // The offset "0000:" starts the row.
     EXPECT_GT(s.CountColor(TextLeft, RowTop, TextLeft + 4 * Pitch, RowBottom, ViewerText), 20);
+}
+
+TEST_F(NorpWindowViews, TheDriveDropDownShowsEveryDriveWithTheProgramsOwnLast) {
+    // Six mapped drives; the program's folder lies on none of them and becomes G:.
+    std::string map =
+        "DOS_DRIVES=A:[1440]=" + (dir / "a.img").string() + ";B:[720]=" + (dir / "b.img").string();
+    for (const char* letter : {"C", "D", "E", "F"}) {
+        fs::create_directories(dir / letter);
+        map += std::string(";") + letter + ":=" + (dir / letter).string();
+    }
+    const RunResult r = Run(Start + Click(207, 52) + "key End\nwait 300\n" + Shot("drives.bmp") +
+                                "key Esc\nwait 200\nkey Alt+X\nwait 500\n",
+                            map, dir / "C");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    const platform::e2e::Shot s = Load("drives.bmp");
+    // The list's rows are 17 pixels, the first (A:) from y 86 below the list's title bar;
+    // End put the highlight on the last drive, G:, in the seventh row, where it shows.
+    constexpr int FirstRow = 86, Row = 17, Left = 30, Right = 150;
+    constexpr platform::e2e::Colour Highlight = {0, 0, 170}, White = {255, 255, 255};
+    const int g = FirstRow + 6 * Row;
+    EXPECT_GT(s.CountColor(Left, g + 2, Right, g + Row - 2, Highlight), (Right - Left) * 8);
+    // The rows above it are the list's own, not highlighted.
+    EXPECT_GT(s.CountColor(Left, FirstRow + 5 * Row, Right, g, White), (Right - Left) * 8);
 }
 
 } // namespace
