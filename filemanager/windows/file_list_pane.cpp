@@ -197,7 +197,10 @@ void FileListPane::Account(const FileItem& item, ScanState& state) const {
         state.Totals.TaggedBytes += item.size;
     }
     const kit::Font& font = GetFont();
-    state.MeasuredIn = &font;
+    if (state.MeasuredIn == nullptr)
+        state.MeasuredIn = &font;
+    else if (state.MeasuredIn != &font)
+        state.MixedFonts = true;
     std::string name, size, rest;
     FormatColumns(item, name, size, rest);
     state.WidestName = std::max(state.WidestName, font.TextWidth(name));
@@ -264,8 +267,10 @@ void FileListPane::CommitScan(bool reset) {
     }
     ScanState done = scan_;
     // Only what fits is shown and counted; and widths taken before the pane was in the
-    // application were taken in another font.
-    if (Items->overflowed || (done.MeasuredIn != nullptr && done.MeasuredIn != &GetFont())) {
+    // application (a new or restored window starts its first scan before it is inserted)
+    // were taken in another font.
+    if (Items->overflowed || done.MixedFonts ||
+        (done.MeasuredIn != nullptr && done.MeasuredIn != &GetFont())) {
         done = {};
         for (int i = 0; i < Items->Count(); ++i)
             Account(*Items->ItemAt(i), done);
@@ -303,7 +308,7 @@ void FileListPane::FormatColumns(const FileItem& item, std::string& name, std::s
                                  std::string& rest) const {
     const std::uint32_t fields = Settings != nullptr ? Settings->DisplayFields : AllDisplayFields;
     // The fonts draw code page 437: the host's name is converted for the row only.
-    name = kit::Utf8ToCp437(kit::ApplyNameCase(item.name, kit::NameCaseMode));
+    name = kit::Utf8ToCp437(kit::ApplyNameCase(item.name, NameCaseModeOf(Settings)));
     size.clear();
     if (fields & 1) size = "  " + FormatThousands(item.size) + " ";
     rest.clear();

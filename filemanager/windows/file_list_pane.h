@@ -130,7 +130,8 @@ private:
     struct ScanState {
         FileTotals Totals;
         int WidestName = 0, WidestSize = 0, WidestRest = 0;
-        const kit::Font* MeasuredIn = nullptr; // the font the widths were taken in
+        const kit::Font* MeasuredIn = nullptr; // the font the first widths were taken in
+        bool MixedFonts = false;               // later ones were taken in another
     };
     void Account(const FileItem& item, ScanState& state) const;
     // Column widths and the row count from what was accounted.

@@ -8,9 +8,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using platform::e2e::RunResult;
@@ -111,6 +113,42 @@ TEST_F(NorpWindowViews, TheDriveDropDownShowsEveryDriveWithTheProgramsOwnLast) {
     EXPECT_GT(s.CountColor(Left, g + 2, Right, g + Row - 2, Highlight), (Right - Left) * 8);
     // The rows above it are the list's own, not highlighted.
     EXPECT_GT(s.CountColor(Left, FirstRow + 5 * Row, Right, g, White), (Right - Left) * 8);
+}
+
+// The ink of a file list row: the dark pixels of the band from (left, top), 380 wide.
+std::vector<bool> RowInk(const platform::e2e::Shot& s, int left, int top) {
+    std::vector<bool> ink;
+    for (int y = top; y < top + FileStep; ++y)
+        for (int x = left; x < left + 380; ++x) {
+            const platform::e2e::Colour c = s.At(x, y);
+            ink.push_back(c[0] + c[1] + c[2] < 200);
+        }
+    return ink;
+}
+
+TEST_F(NorpWindowViews, NewAndRestoredWindowsLayOutTheirFirstListingLikeTheFirstWindow) {
+    fs::create_directories(dir / "f");
+    for (const char* f : {"alpha.txt", "beta.doc", "gamma.exe"})
+        std::ofstream(dir / "f" / f) << "content of " << f;
+    // The first window on C:\f (below data); F3 copies it, and the copy is dragged down.
+    const RunResult first = Run(Start + "key Down\nkey Down\nwait 300\nkey F3\nwait 500\n" +
+                                "drag 300 40 300 208\nwait 300\n" + Shot("new.bmp") +
+                                "key Alt+X\nwait 500\nkey Enter\nwait 500\n");
+    EXPECT_EQ(first.exitCode, 0) << first.out << first.err;
+    // The next run brings both windows back from the configuration.
+    const RunResult second =
+        Run("wait 3000\n" + Shot("restored.bmp") + "key Alt+X\nwait 500\nkey Enter\nwait 500\n");
+    EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
+    const platform::e2e::Shot made = Load("new.bmp"), restored = Load("restored.bmp");
+    // The first window's list at (210, 71); the copy 8 pixels right and 176 down.
+    constexpr int Left = 210, CopyLeft = Left + 8, CopyTop = FirstFileY + 176;
+    for (int row = 0; row < 3; ++row) {
+        const std::vector<bool> shown = RowInk(made, Left, FirstFileY + row * FileStep);
+        EXPECT_NE(std::count(shown.begin(), shown.end(), true), 0) << row;
+        EXPECT_EQ(RowInk(made, CopyLeft, CopyTop + row * FileStep), shown) << row;
+        EXPECT_EQ(RowInk(restored, Left, FirstFileY + row * FileStep), shown) << row;
+        EXPECT_EQ(RowInk(restored, CopyLeft, CopyTop + row * FileStep), shown) << row;
+    }
 }
 
 } // namespace
