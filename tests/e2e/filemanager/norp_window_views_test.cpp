@@ -151,4 +151,26 @@ TEST_F(NorpWindowViews, NewAndRestoredWindowsLayOutTheirFirstListingLikeTheFirst
     }
 }
 
+TEST_F(NorpWindowViews, ARowTaggedByAClickStaysTheOnlyTaggedRowThroughDisplayPreferences) {
+    fs::create_directories(dir / "f");
+    for (const char* f : {"alpha.txt", "beta.doc", "gamma.exe"})
+        std::ofstream(dir / "f" / f) << "content of " << f;
+    // C:\f below data; a click tags beta; the preferences closed with OK, nothing changed.
+    const RunResult r =
+        Run(Start + "key Down\nkey Down\nwait 300\n" + Click(ListX, FirstFileY + FileStep) +
+            "key Alt+P\nwait 300\n" + "key Enter\nwait 500\n" + Shot("after.bmp") +
+            "key Alt+X\nwait 500\nkey Enter\nwait 500\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    const platform::e2e::Shot s = Load("after.bmp");
+    // A tagged row is a halftone right of its texts: no two white pixels side by side.
+    constexpr platform::e2e::Colour White = {255, 255, 255};
+    auto tagged = [&](int row) {
+        const int y = FirstFileY + row * FileStep + 2;
+        return s.CountColor(520, y, 600, y + 1, White) < 40;
+    };
+    EXPECT_FALSE(tagged(0));
+    EXPECT_TRUE(tagged(1));
+    EXPECT_FALSE(tagged(2));
+}
+
 } // namespace
