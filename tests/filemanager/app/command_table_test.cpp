@@ -4,7 +4,6 @@
 #include "filemanager/app/commands.h"
 #include "filemanager/app/hint_status_bar.h"
 #include "filemanager/app/stream_types.h"
-#include "filemanager/program_types.h"
 #include "kit/controls/button.h"
 #include "kit/controls/input_line.h"
 #include "kit/controls/static_text.h"
@@ -13,6 +12,7 @@
 #include "kit/core/type_registry.h"
 #include "kit/dialogs/dialog.h"
 #include "kit/menus/menu_view.h"
+#include "tests/filemanager/built_resources.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +24,6 @@
 
 namespace norp {
 namespace {
-
-std::unique_ptr<kit::ResourceFile> OpenBuiltResources() {
-    std::ifstream in(std::string(BINARY_ROOT) + "/bin/NORP.WKR", std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    auto stream = std::make_unique<kit::MemoryStream>(4096);
-    stream->Write(bytes.data(), bytes.size());
-    stream->Seek(0);
-    return std::make_unique<kit::ResourceFile>(std::move(stream));
-}
 
 // Commands the kit handles, and those the views of tree windows, directory trees and file
 // lists handle (the application never sees them while such a view has the focus).
@@ -55,9 +46,8 @@ void Collect(const kit::Menu& menu, std::vector<const kit::MenuItem*>& out) {
 class CommandTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const bool registered = RegisterAllTypes(kit::TheTypeRegistry());
-        ASSERT_TRUE(registered);
-        resources = OpenBuiltResources();
+        ASSERT_TRUE(testing::ProgramTypesRegistered());
+        resources = testing::OpenBuiltResources();
         ASSERT_GT(resources->Count(), 0) << "NORP.WKR missing or empty";
         menu = resources->ReadResourceAs<kit::MenuBar>("MainMenu");
         status = resources->ReadResourceAs<HintStatusBar>("StatusLine");
