@@ -5,6 +5,7 @@
 #include "filemanager/app/application.h"
 #include "filemanager/app/commands.h"
 #include "filemanager/app/desktop_gadgets.h"
+#include "filemanager/app/hint_status_bar.h"
 #include "filemanager/app/launcher.h"
 #include "filemanager/app/palette_dialog.h"
 #include "filemanager/app/screen_dump.h"
@@ -19,6 +20,8 @@
 #include "kit/dialogs/dialog.h"
 #include "kit/dos/dos_layer.h"
 #include "kit/dos/drive.h"
+#include "kit/menus/menu_view.h"
+#include "kit/menus/status_bar.h"
 #include "kit/views/desktop.h"
 #include "kit/views/window.h"
 #include "platform/clock/clock.h"
@@ -33,7 +36,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,6 +77,9 @@ protected:
         fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "NORP.WKR", map.Host("program.WKR"));
         ASSERT_TRUE(map.MakeHostDir("work/sub"));
         ASSERT_TRUE(map.WriteHostFile("work/notes.txt", "notes\n"));
+        // The first file of the root, so the focused one: a program.
+        ASSERT_TRUE(map.WriteHostFile("a-tool.sh", "#!/bin/sh\n"));
+        fs::permissions(map.Host("a-tool.sh"), fs::perms::owner_exec, fs::perm_options::add);
         kit::SetProgramRunner(&runner);
         kit::SetExecHooks(runner.Hooks());
 
@@ -246,7 +254,7 @@ TEST_F(Application, RunRunsTheTypedLineInTheFocusedListsDirectory) {
     };
     Command(Command::Run);
     EXPECT_EQ(directory, "C:\\");
-    EXPECT_NE(preset.find("program.WKR"), std::string::npos) << preset; // the focused file
+    EXPECT_NE(preset.find("a-tool.sh"), std::string::npos) << preset; // the focused file
     ASSERT_EQ(runner.requests.size(), 1u);
     EXPECT_EQ(fs::path(runner.requests[0].hostCwd), fs::path(map.TempRoot()));
     const std::vector<std::string>& argv = runner.requests[0].argv;
@@ -258,6 +266,90 @@ TEST_F(Application, RunRunsTheTypedLineInTheFocusedListsDirectory) {
     kit::ModalDialogHook() = [](kit::View&, void*) -> std::uint16_t { return Command::Cancel; };
     Command(Command::Run);
     EXPECT_EQ(runner.requests.size(), 1u);
+}
+
+// Every command of the menu bar and the status line reaches a handler that acts on it: the
+// application's own, or the focused window's file list or tree. Commands that act on a file
+// or a disk also show what they did (a dialog, a message, a program run or a window).
+TEST_F(Application, EveryCommandOfTheMenuAndTheStatusLineIsHandled) {
+    std::set<std::uint16_t> commands;
+    std::function<void(const kit::Menu&)> collect = [&](const kit::Menu& menu) {
+        for (const kit::MenuItem& item : menu.Items) {
+            if (item.SubMenu)
+                collect(*item.SubMenu);
+            else if (!item.Separator)
+                commands.insert(item.Command);
+        }
+    };
+    auto* bar = dynamic_cast<kit::MenuBar*>(app->GetMenuBar());
+    auto* status = dynamic_cast<HintStatusBar*>(app->GetStatusBar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(status, nullptr);
+    collect(bar->Items);
+    for (const kit::StatusDef& def : status->Defs)
+        for (const kit::StatusItem& item : def.Items)
+            commands.insert(item.Command);
+    ASSERT_GE(commands.size(), 50u); // the whole menu was read
+    // Ending the program, and the kit's modal loops of the keyboard (menu, size/move).
+    for (std::uint16_t c :
+         {Command::Exit, Command::ExitToCurrentDir, Command::Menu, Command::Resize})
+        commands.erase(c);
+
+    // Next and Previous window want a second window.
+    Command(Command::NewWindow);
+    ASSERT_EQ(Windows().size(), 2u);
+
+    int dialogs = 0;
+    kit::ModalDialogHook() = [&](kit::View&, void*) -> std::uint16_t {
+        ++dialogs;
+        return Command::Cancel;
+    };
+    const std::set<std::uint16_t> mustShowAnEffect = {
+        Command::Execute,   Command::ViewBitmap, Command::CustomEditor,
+        Command::Associate, Command::LabelDisk,  Command::ViewText,
+        Command::ViewHex,   Command::Properties, Command::DisplayPreferences};
+    for (std::uint16_t c : commands) {
+        SCOPED_TRACE("command " + std::to_string(c));
+        while (Windows().size() < 2)
+            Command(Command::NewWindow);
+        auto* window = static_cast<TreeWindow*>(Desk().Current);
+        ASSERT_NE(dynamic_cast<TreeWindow*>(Desk().Current), nullptr);
+        Settle();
+        FocusFileList(*window);
+        const int dialogsBefore = dialogs;
+        const std::size_t boxesBefore = boxes->Shown.size();
+        const std::size_t runsBefore = runner.requests.size();
+        const std::size_t viewsBefore = Desk().Children().size();
+        kit::Event e = kit::Event::MakeCommand(c);
+        if (c == Command::RefreshDisplay) {
+            // Taken as it is fetched, in every state of the program.
+            app->PutEvent(e);
+            app->GetEvent(e);
+        } else {
+            app->HandleEvent(e);
+        }
+        if (e.What != kit::EvNothing && !Windows().empty()) {
+            // Not the file list's: the tree's.
+            window->tree->TakeFocus();
+            e = kit::Event::MakeCommand(c);
+            app->HandleEvent(e);
+        }
+        EXPECT_EQ(e.What, kit::EvNothing) << "no handler took it";
+        if (mustShowAnEffect.contains(c)) {
+            const bool effect = dialogs > dialogsBefore || boxes->Shown.size() > boxesBefore ||
+                                runner.requests.size() > runsBefore ||
+                                Desk().Children().size() != viewsBefore;
+            EXPECT_TRUE(effect) << "nothing shown, run or opened";
+        }
+        // Whatever a command opened (a viewer, a search) is closed again.
+        for (kit::View* v : std::vector<kit::View*>(Desk().Children()))
+            if (dynamic_cast<TreeWindow*>(v) == nullptr && v != Desk().BackgroundView &&
+                Desk().IndexOf(v) >= 0) {
+                kit::Event close = kit::Event::MakeCommand(Command::Close);
+                v->HandleEvent(close);
+            }
+    }
+    EXPECT_TRUE(FileManagerApp::IsGlobalCommand(Command::ExitToCurrentDir));
 }
 
 } // namespace
