@@ -9,6 +9,7 @@
 #include "filemanager/app/launcher.h"
 #include "filemanager/app/palette_dialog.h"
 #include "filemanager/app/screen_dump.h"
+#include "filemanager/fsmodel/directory_node.h"
 #include "filemanager/fsmodel/fsmodel_seams.h"
 #include "filemanager/operations/file_operation.h"
 #include "filemanager/operations/format_command.h"
@@ -75,7 +76,8 @@ protected:
         ASSERT_TRUE(testing::ProgramTypesRegistered());
         // The program is %T/program: its resources and configuration lie beside it, on C:.
         fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "NORP.WKR", map.Host("program.WKR"));
-        ASSERT_TRUE(map.MakeHostDir("work/sub"));
+        ASSERT_TRUE(map.MakeHostDir("work/sub/deep"));
+        ASSERT_TRUE(map.MakeHostDir("other/x"));
         ASSERT_TRUE(map.WriteHostFile("work/notes.txt", "notes\n"));
         // The first file of the root, so the focused one: a program.
         ASSERT_TRUE(map.WriteHostFile("a-tool.sh", "#!/bin/sh\n"));
@@ -266,6 +268,42 @@ TEST_F(Application, RunRunsTheTypedLineInTheFocusedListsDirectory) {
     kit::ModalDialogHook() = [](kit::View&, void*) -> std::uint16_t { return Command::Cancel; };
     Command(Command::Run);
     EXPECT_EQ(runner.requests.size(), 1u);
+}
+
+// The focused tree window's settings are the program's default; a window that is not focused
+// keeps its own, and so does the default.
+TEST_F(Application, FocusingAWindowMakesItsSettingsTheDefault) {
+    Command(Command::NewWindow);
+    ASSERT_EQ(Windows().size(), 2u);
+    TreeWindow* front = Windows()[0];
+    TreeWindow* back = Windows()[1];
+    ASSERT_EQ(Desk().Current, front);
+    back->settings.FileMask = "*.TXT";
+    back->settings.SortKey = 2;
+    front->settings.FileMask = "*.DAT";
+    front->settings.SortKey = 3;
+    EXPECT_NE(TheSettings().Display, back->settings); // the back window is not focused
+
+    back->Select();
+    ASSERT_EQ(Desk().Current, back);
+    EXPECT_EQ(TheSettings().Display, back->settings);
+    front->Select();
+    EXPECT_EQ(TheSettings().Display.FileMask, "*.DAT");
+    EXPECT_EQ(TheSettings().Display.SortKey, 3);
+}
+
+// Alt+= (Expand All) opens every level of the drive, not only the focused branch or one level.
+TEST_F(Application, ExpandAllOpensEveryLevelOfTheDrive) {
+    ASSERT_EQ(Windows().size(), 1u);
+    TreeWindow* window = Windows()[0];
+    Settle();
+    window->tree->TakeFocus();
+    // Root, other, work: the first level. The focus on "work".
+    ASSERT_EQ(window->tree->Range, 3);
+    window->tree->MoveFocusTo(2);
+    ASSERT_EQ(window->tree->NodeAtRow(2)->name, "work");
+    Command(Command::ExpandAll);
+    EXPECT_EQ(window->tree->Range, 6); // root, other, x, work, sub, deep
 }
 
 // Every command of the menu bar and the status line reaches a handler that acts on it: the
