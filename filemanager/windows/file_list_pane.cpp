@@ -242,20 +242,23 @@ void FileListPane::CommitScan(bool reset) {
     // Reading order descending: each entry goes in front of those read before it.
     if (order_ && order_->sortKey == SortUnsorted && order_->descending)
         std::reverse(sorted.begin(), sorted.end());
-    auto list = std::make_unique<FileItemList>(30, 10, order_ ? FileSortKey(order_->sortKey)
-                                                              : SortByName,
-                                               order_ && order_->descending);
-    list->SetLimit(static_cast<int>(std::min<std::size_t>(sorted.size(), MaxFileItems)));
+    // The list object itself stays: a file operation started from this pane holds it while
+    // the refresh it lets through reads the directory again.
+    if (!Items) Items = std::make_unique<FileItemList>(30, 10, SortByName, false);
+    FileItemList& list = *Items;
+    list.FreeAll();
+    list.overflowed = false;
+    list.SetOrder(order_ ? FileSortKey(order_->sortKey) : SortByName, order_ && order_->descending);
+    list.SetLimit(static_cast<int>(std::min<std::size_t>(sorted.size(), MaxFileItems)));
     for (auto& item : sorted) {
         std::unique_ptr<kit::Object> object = std::move(item);
-        if (!list->AtInsert(list->Count(), object)) {
-            list->overflowed = true;
+        if (!list.AtInsert(list.Count(), object)) {
+            list.overflowed = true;
             break;
         }
     }
     sorted.clear();
     taggedNames_.clear();
-    Items = std::move(list);
 
     if (reset) {
         FocusIndex = -1;
@@ -409,7 +412,7 @@ void FileListPane::Forget() {
     scanning_ = false;
     ScanComplete = true;
     ResetOnCommit = false;
-    Items = std::make_unique<FileItemList>(30, 10, SortByName, false);
+    if (Items) Items->FreeAll();
     Directory = nullptr;
     shownDrive_ = nullptr;
     shownPath_.clear();

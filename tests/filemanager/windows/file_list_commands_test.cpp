@@ -306,9 +306,13 @@ TEST_F(FileCommandsTest, AProtectedFileKeptAtDeleteIsNoLongerTagged) {
     ASSERT_EQ(Tags(), "..xxx.");
     const auto savedHook = FileErrorHook;
     std::vector<std::string> asked;
+    // The question comes while the operation runs; the pane reads its directory meanwhile,
+    // as a refresh would.
     FileErrorHook = [&](std::int16_t, std::uint16_t, std::string_view name,
                         std::uint16_t) -> std::uint8_t {
         asked.emplace_back(name);
+        kit::SendViewMessage(window, kit::EvBroadcast, Notice::Rescan, nullptr);
+        testing::FinishScan(*window);
         return FileAnswer::No;
     };
     Command(Command::Delete);
