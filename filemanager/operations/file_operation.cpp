@@ -81,6 +81,17 @@ bool ProgressDialog::Validate(std::uint16_t command, void* info) {
     return kit::Dialog::Validate(command, info);
 }
 
+void ProgressDialog::HandleKey(kit::Event& event) {
+    // The dialog is modeless, so the kit's Esc (which ends modal dialogs only) would do
+    // nothing: here it is the Cancel it stands for everywhere else.
+    if (event.KeyCode == kit::KeyCode::Esc) {
+        cancelled = true;
+        ConsumeEvent(event);
+        return;
+    }
+    kit::Dialog::HandleKey(event);
+}
+
 // --- The operation -------------------------------------------------------------------------
 
 FileOperation::FileOperation(DirectoryNode* src, FileItemList* items, kit::View* view)

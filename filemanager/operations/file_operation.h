@@ -102,13 +102,15 @@ constexpr std::uint16_t DeleteRoot = 20015;
 // Captions hold at most this many characters ("Deleting:" shows as "Deleting").
 constexpr std::size_t CaptionLength = 8;
 
-// The progress dialog: its close command (the Cancel button, the close box) only marks the
-// operation cancelled; the dialog stays until the operation returns.
+// The progress dialog: its close command (the Cancel button clicked or pressed with Enter,
+// the close box) and Esc only mark the operation cancelled; the dialog stays until the
+// operation returns.
 class ProgressDialog : public kit::Dialog {
 public:
     ProgressDialog(const kit::Rect& bounds, std::string title);
     bool cancelled = false;
     bool Validate(std::uint16_t command, void* info = nullptr) override;
+    void HandleKey(kit::Event& event) override;
 };
 
 // The input of a drag: the mouse events while the button is held, the keyboard shift byte,

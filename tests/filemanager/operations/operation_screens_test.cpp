@@ -1,11 +1,12 @@
 // The progress dialog and the copy dialogs of the built resource file on a headless screen:
-// the progress dialog shows its captions and paths and its Cancel button, and closing it
-// only cancels the operation. The shots go to the test's temporary directory
+// the progress dialog shows its captions and paths and its Cancel button, and closing it,
+// its Cancel button (clicked or by Enter) and Esc only cancel the operation. The shots go to the test's temporary directory
 // (operation-*.bmp).
 #include "filemanager/app/program_seams.h"
 #include "filemanager/app/trash_icon.h"
 #include "filemanager/fsmodel/text_helpers.h"
 #include "filemanager/operations/file_operation.h"
+#include "kit/controls/button.h"
 #include "kit/core/resource_file.h"
 #include "kit/gfx/bitmap_bundle.h"
 #include "kit/views/application.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace norp {
 namespace {
@@ -82,18 +84,52 @@ TEST_F(OperationScreens, ClosingTheProgressDialogCancelsAndKeepsItOpen) {
     EXPECT_TRUE(CallProgress(ProgressDelete, op.progress));
     EXPECT_EQ(op.dialog, dialog);
     EXPECT_EQ(app.GetDesktop()->DropTargetAt(dialog->MakeGlobal({5, 5})), dialog);
-    // Once cancelled, every later call answers cancelled; Esc is not a cancel of its own.
-    app.PutEvent(kit::Event::Key(kit::KeyCode::Esc));
+    // Once cancelled, every later call answers cancelled.
     EXPECT_TRUE(CallProgress(ProgressDelete, op.progress));
 }
 
-TEST_F(OperationScreens, EscDoesNotCancelAndOtherWindowsCannotBeClosed) {
+TEST_F(OperationScreens, CancelClickedEnterAndEscCancelWithinAFewProgressCalls) {
+    // The input as it comes from the keyboard and the mouse; a click reaches the button as a
+    // move, the press (the button follows the mouse to the release) and then its command.
+    const struct {
+        const char* what;
+        std::function<void(kit::Point cancel)> input;
+    } cases[] = {
+        {"Cancel clicked",
+         [&](kit::Point at) {
+             pump.Inject(platform::HostEvent::MoveTo(at.X, at.Y));
+             pump.Inject(platform::HostEvent::ButtonChange(platform::MouseButton::Left, true));
+             pump.Inject(platform::HostEvent::ButtonChange(platform::MouseButton::Left, false));
+         }},
+        {"Enter on the default button", [&](kit::Point) { pump.InjectKey(kit::KeyCode::Enter); }},
+        {"Esc", [&](kit::Point) { pump.InjectKey(kit::KeyCode::Esc); }},
+    };
+    for (const auto& c : cases) {
+        FileOperation op(nullptr, nullptr, nullptr);
+        op.OpenProgress(ProgressText::CopyingFiles);
+        ASSERT_NE(op.dialog, nullptr);
+        app.FlushDrawing();
+        kit::Button* cancel = nullptr;
+        for (kit::View* v : op.dialog->Children())
+            if (auto* b = dynamic_cast<kit::Button*>(v)) cancel = b;
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_FALSE(CallProgress(ProgressCopy, op.progress)) << c.what;
+        c.input(cancel->MakeGlobal({10, 10}));
+        int calls = 1;
+        while (calls <= 4 && !CallProgress(ProgressCopy, op.progress))
+            ++calls;
+        EXPECT_LE(calls, 3) << c.what;
+        EXPECT_TRUE(op.dialog->cancelled) << c.what;
+        EXPECT_EQ(op.dialog, app.GetDesktop()->DropTargetAt(op.dialog->MakeGlobal({5, 5})))
+            << c.what << ": the dialog stays until the operation returns";
+    }
+}
+
+TEST_F(OperationScreens, OtherWindowsCannotBeClosedNorTheProgramEnded) {
     auto* tree =
         app.AddWindowToDesktop(std::make_unique<kit::Window>(kit::Rect{0, 0, 300, 200}, "Tree"));
     FileOperation op(nullptr, nullptr, nullptr);
     op.OpenProgress(ProgressText::CopyingFiles);
-    app.PutEvent(kit::Event::Key(kit::KeyCode::Esc));
-    EXPECT_FALSE(CallProgress(ProgressStart, op.progress));
     app.PutEvent(kit::Event::MakeCommand(kit::Cmd::Close, tree));
     EXPECT_FALSE(CallProgress(ProgressStart, op.progress));
     app.PutEvent(kit::Event::MakeCommand(kit::Cmd::Exit));
