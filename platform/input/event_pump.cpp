@@ -160,8 +160,13 @@ bool EventPump::WaitForInput(milliseconds max) {
     return DeliverPending() || got;
 }
 
+std::chrono::nanoseconds EventPump::HostNow() const {
+    if (options_.hostTime) return options_.hostTime();
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+
 void EventPump::MarkWorkStart() {
-    if (script_ && clock_.IsVirtual()) workStart_ = std::chrono::steady_clock::now();
+    if (script_ && clock_.IsVirtual()) workStart_ = HostNow();
 }
 
 bool EventPump::PollWhileWorking() {
@@ -170,7 +175,7 @@ bool EventPump::PollWhileWorking() {
     if (script_ && clock_.IsVirtual()) {
         // The work since the last wait or poll took host time; the script's clock moves by as
         // much, so "wait 100" before a Cancel passes after about 100 ms of copying.
-        const auto now = std::chrono::steady_clock::now();
+        const nanoseconds now = HostNow();
         if (workStart_ && now > *workStart_) clock_.Advance(now - *workStart_);
         workStart_ = now;
     }

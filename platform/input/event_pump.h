@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,9 @@ struct InputOptions {
     // After a few presents that changed nothing, present at most this often until the picture
     // changes or input arrives, so an idle program does not convert frames all the time.
     std::chrono::milliseconds idlePresentInterval{250};
+    // The host's monotonic time, by which the work between two polls is measured (empty: the
+    // steady clock; tests give their own).
+    std::function<std::chrono::nanoseconds()> hostTime;
 };
 
 class HostInputSource; // the SDL window's events (host_input_source.h)
@@ -99,6 +103,7 @@ private:
     void RunScriptStep(const ScriptStep& step);
     // Virtual time follows the host's while the program works between two polls.
     void MarkWorkStart();
+    std::chrono::nanoseconds HostNow() const;
     void CheckResume();
     void PresentIfDue(bool force);
 
@@ -112,7 +117,7 @@ private:
     std::optional<Script> script_;
     size_t scriptPos_ = 0;
     std::chrono::nanoseconds scriptDue_{0};
-    std::optional<std::chrono::steady_clock::time_point> workStart_; // see MarkWorkStart
+    std::optional<std::chrono::nanoseconds> workStart_; // host time; see MarkWorkStart
     uint64_t seenResumes_ = 0;
     std::chrono::nanoseconds lastPresent_{-1};
     std::optional<std::chrono::nanoseconds> lastHostTake_; // when the host was last polled
