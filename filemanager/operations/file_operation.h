@@ -96,6 +96,8 @@ constexpr std::uint16_t MoveDirectory = 11437;
 constexpr std::uint16_t DeleteDirectory = 11438;
 constexpr std::uint16_t DeleteTree = 11439;
 constexpr std::uint16_t NoTargetDrive = 11440;
+constexpr std::uint16_t FormatQuestion = 11442;
+constexpr std::uint16_t FormatBusy = 11443;
 constexpr std::uint16_t DeleteRoot = 20015;
 } // namespace OperationMessage
 
@@ -164,7 +166,9 @@ public:
     // drop; the application's mouse, keyboard and cursor unless input is given.
     void DragAndDrop();
     void DragAndDrop(DragInput& input, kit::Desktop& desktop);
-    // Formats a diskette (capacity 0-3; options bit 2 verifies) with its confirmation.
+    // Formats a diskette (capacity 0-3; options bit 2 verifies) after its confirmation, with
+    // the progress dialog and the drive busy; refused (11443) when a view answers the format
+    // query for the drive. 4101 to the desktop afterwards.
     void FormatDisk(DosDrive& drive, int capacity, const std::string& label, std::uint16_t options);
 
     // The drag state over the view that answered the last drag-over (kind and target set
