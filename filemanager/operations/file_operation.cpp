@@ -191,10 +191,14 @@ bool FileOperation::ProgressCallback(std::uint8_t phase) {
     }
     RefreshDialog();
     if (dialog != nullptr) dialog->TransferData(1, dialogData);
+    kit::Application* app = kit::TheApplication();
+    // The work waits for nothing, so nothing else would draw: the new texts (and the dialog
+    // itself, the first time) are drawn here.
+    if (app != nullptr) app->FlushDrawing();
 
     // One waiting event, if any: the operation never waits for input. It goes back to the
     // front of the queue so the program's own fetch sees it first (refresh, screen dump).
-    if (kit::Application* app = kit::TheApplication()) {
+    if (app != nullptr) {
         kit::Event event;
         if (app->PollEvent(event)) {
             app->PutEvent(event);

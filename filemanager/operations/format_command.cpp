@@ -46,8 +46,7 @@ private:
 int FormatWithProgramBios(int drive, int type, bool verify, int maxBadSectors,
                           std::string_view label, ProgressRecord& progress) {
     RecordProgress stages(progress);
-    return FormatDiskette(ProgramDisketteBios(), drive, type, verify, maxBadSectors, label,
-                          stages);
+    return FormatDiskette(ProgramDisketteBios(), drive, type, verify, maxBadSectors, label, stages);
 }
 
 bool IsDisketteDrive(const kit::Drive& drive) {

@@ -43,10 +43,14 @@ bool SameNoCase(std::string_view a, std::string_view b) {
 // The name a modifier is reported by in messages.
 const char* HeldName(uint8_t bit) {
     switch (bit) {
-    case ShiftRight: return "RightShift";
-    case ShiftLeft: return "LeftShift";
-    case ShiftCtrl: return "Ctrl";
-    default: return "Alt";
+    case ShiftRight:
+        return "RightShift";
+    case ShiftLeft:
+        return "LeftShift";
+    case ShiftCtrl:
+        return "Ctrl";
+    default:
+        return "Alt";
     }
 }
 

@@ -1,7 +1,7 @@
 // The progress dialog and the copy dialogs of the built resource file on a headless screen:
 // the progress dialog shows its captions and paths and its Cancel button, and closing it,
-// its Cancel button (clicked or by Enter) and Esc only cancel the operation. The shots go to the test's temporary directory
-// (operation-*.bmp).
+// its Cancel button (clicked or by Enter) and Esc only cancel the operation. The shots go to the
+// test's temporary directory (operation-*.bmp).
 #include "filemanager/app/program_seams.h"
 #include "filemanager/app/trash_icon.h"
 #include "filemanager/fsmodel/dos_drive.h"

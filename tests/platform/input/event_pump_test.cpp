@@ -63,9 +63,8 @@ TEST(EventPumpTest, HeldModifiersStayDownAcrossMouseSteps) {
                               "release Shift\nmove 6 6\n"));
     pump.Mouse().Reset();
     std::vector<uint8_t> shifts; // the shift byte when each mouse event is taken
-    pump.Mouse().SetEventHandler(0x7F, [&](const MouseEvent&) {
-        shifts.push_back(pump.Keys().ShiftFlags());
-    });
+    pump.Mouse().SetEventHandler(
+        0x7F, [&](const MouseEvent&) { shifts.push_back(pump.Keys().ShiftFlags()); });
     EXPECT_FALSE(pump.WaitForInput(5ms)); // the hold is down at once, before the wait ends
     EXPECT_EQ(pump.Keys().ShiftFlags(), 0x02);
     for (int i = 0; i < 6; ++i)
@@ -86,7 +85,7 @@ TEST(EventPumpTest, APollWhileWorkingPlaysDueStepsAsTheWorkTakesTime) {
     pump.Mouse().Reset();
     EXPECT_TRUE(pump.WaitForInput(55ms)); // 'a', as the operation starts
     EXPECT_EQ(pump.Keys().ReadKeyNoWait(), 0x1E61);
-    host += 60ms; // work
+    host += 60ms;                          // work
     EXPECT_FALSE(pump.PollWhileWorking()); // 60 ms of work passed; the script's wait begins
     EXPECT_EQ(clock.Milliseconds(), 60u);
     host += 90ms;

@@ -104,10 +104,10 @@ ScriptStep With(ScriptStep s, uint8_t shift) {
 
 TEST(ScriptTest, HeldModifiersGoWithEveryStepUntilReleased) {
     // Mouse steps carry what is held; keys are coded as the BIOS gives them then.
-    EXPECT_EQ(Steps("hold Ctrl\nclick 5 6\nrelease ctrl\nclick 7 8"),
-              (std::vector{Held(0x04), With(Move(5, 6), 0x04), With(Button(true), 0x04),
-                           With(Button(false), 0x04), Held(0), Move(7, 8), Button(true),
-                           Button(false)}));
+    EXPECT_EQ(
+        Steps("hold Ctrl\nclick 5 6\nrelease ctrl\nclick 7 8"),
+        (std::vector{Held(0x04), With(Move(5, 6), 0x04), With(Button(true), 0x04),
+                     With(Button(false), 0x04), Held(0), Move(7, 8), Button(true), Button(false)}));
     EXPECT_EQ(Steps("hold Shift\nkey a\ntype b\nkey Ctrl+Del\nwheel 1\nrelease Shift"),
               (std::vector{Held(0x02), KeyStep(0x1E41, 0x02), KeyStep(0x3042, 0x02),
                            KeyStep(0x9300, 0x06), With(Wheel(1), 0x02), Held(0)}));
