@@ -1,6 +1,14 @@
 // Test scripts: the commands that drive a program without a person (wait, key, type, move,
 // down, up, click, dblclick, drag, wheel, hold, release, shot; "#" lines are comments), parsed
 // into a list of steps with every bad line reported as "FILE:LINE: what is wrong".
+//
+// How a script plays (platform/input/event_pump.cpp): the event pump takes its steps in
+// order. A program's wait for input (EventPump::WaitForInput) lets the script's waits pass
+// (virtual time jumps when headless) and delivers at most one input step per call; a long
+// operation's poll between pieces of work (EventPump::PollWhileWorking) delivers the steps
+// that are due without waiting, virtual time following the host time the work took. Held
+// modifiers are resolved here, while parsing: every step carries the shift byte it plays
+// with, so a mouse step keeps what `hold` pressed and a key is coded with it.
 #pragma once
 
 #include "platform/input/host_event.h"
