@@ -190,11 +190,16 @@ bool FileOperation::ProgressCallback(std::uint8_t phase) {
         break;
     }
     RefreshDialog();
-    if (dialog != nullptr) dialog->TransferData(1, dialogData);
     kit::Application* app = kit::TheApplication();
-    // The work waits for nothing, so nothing else would draw: the new texts (and the dialog
-    // itself, the first time) are drawn here.
-    if (app != nullptr) app->FlushDrawing();
+    std::array<std::string, 4> texts{progress.Caption1, progress.Caption2, progress.FromText,
+                                     progress.ToText};
+    if (dialog != nullptr && texts != dialog->shown) {
+        dialog->shown = std::move(texts);
+        dialog->TransferData(1, dialogData);
+        // The work waits for nothing, so nothing else would draw: the new texts (and the
+        // dialog itself, the first time) are drawn here.
+        if (app != nullptr) app->FlushDrawing();
+    }
 
     // One waiting event, if any: the operation never waits for input. It goes back to the
     // front of the queue so the program's own fetch sees it first (refresh, screen dump).

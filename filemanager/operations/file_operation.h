@@ -12,6 +12,7 @@
 #include "kit/dialogs/dialog.h"
 #include "kit/gfx/geometry.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -111,6 +112,8 @@ class ProgressDialog : public kit::Dialog {
 public:
     ProgressDialog(const kit::Rect& bounds, std::string title);
     bool cancelled = false;
+    // The texts it shows (Caption1, Caption2, FromText, ToText): only a change is drawn.
+    std::array<std::string, 4> shown;
     bool Validate(std::uint16_t command, void* info = nullptr) override;
     void HandleKey(kit::Event& event) override;
 };
