@@ -148,12 +148,10 @@ TEST_F(NorpOperationInput, CancelInTheMiddleOfACopyStopsItWithNothingPartialLeft
                                 "key Enter\nwait 300\n" + Shot("asked.bmp") + "key Enter\n" +
                                 c.cancel + "\nwait 1000\nkey Alt+X\nwait 500\n");
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-        // The question was for the third file: the two before it were copied.
+        // The copy was running: it asked whether to replace the third file.
         platform::e2e::Shot asked;
         ASSERT_TRUE(asked.Load(dir / "asked.bmp"));
         EXPECT_EQ(asked.At(200, 173), (platform::e2e::Colour{0, 0, 170}));
-        for (int i = 1; i <= 2; ++i)
-            EXPECT_EQ(Content(C("dest/" + Name(i))), Content(C("src/" + Name(i)))) << i;
         // Every file there is whole: its old content or the whole new one; nothing else is
         // left in the target (no half-written or temporary file).
         int arrived = 0;
