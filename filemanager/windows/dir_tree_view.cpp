@@ -259,7 +259,7 @@ std::string DirTreeView::NodeCaption(const DirectoryNode& node, std::uint8_t& ic
     if (node.hasSubdirectories) ++iconIndex;
     if (node.HasChildren()) ++iconIndex;
     if (node.IsRoot() && drive_ != nullptr) return drive_->Caption();
-    return kit::Utf8ToCp437(kit::ApplyNameCase(node.name, kit::NameCaseMode));
+    return kit::Utf8ToCp437(kit::ApplyNameCase(node.name, NameCaseModeOf(settings)));
 }
 
 void DirTreeView::RefreshLimits(bool reset) {
