@@ -384,16 +384,19 @@ bool DirTreeView::HandleOperationBroadcast(kit::Event& event) {
 }
 
 void DirTreeView::FollowRename(const std::string& parentPath) {
-    if (!root_ || drive_ == nullptr || DosDriveFor(parentPath) != drive_) return;
-    DirectoryNode* mine =
-        WalkVisible([&parentPath](DirectoryNode& n, int, int, const ContinuationSet&,
-                                  int) { return n.GetPath() == parentPath; },
-                    true);
-    if (mine == nullptr || !mine->HasChildren()) return;
+    if (!root_ || drive_ == nullptr) return;
+    // By host identity: the parent may be shown here under another letter.
+    DirectoryNode* mine = WalkVisible(
+        [&parentPath](DirectoryNode& n, int, int, const ContinuationSet&, int) {
+            return n.HasChildren() && PathNamesDirectory(parentPath, n);
+        },
+        true);
+    if (mine == nullptr) return;
     // The children are read again: a directory shown below them moves up to the parent
     // first, so that nothing shows a node that goes.
-    if (announced_ != nullptr && announcedPath_ != parentPath &&
-        AtOrBelow(announcedPath_, parentPath)) {
+    const std::string minePath = mine->GetPath();
+    if (announced_ != nullptr && announcedPath_ != minePath &&
+        AtOrBelow(announcedPath_, minePath)) {
         FocusIndex = std::max(RowOfNode(mine), 0);
         Announce(mine);
     }

@@ -28,6 +28,9 @@ std::vector<std::string> Names(const FileListPane& pane) {
     return names;
 }
 
+// The line of "RenameDirDlg" follows a text reference.
+constexpr std::size_t LineOffset = sizeof(const char*);
+
 class TwoLettersTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -78,6 +81,16 @@ TEST_F(TwoLettersTest, ADirectoryDeletedThroughOneLetterLeavesTheOtherLettersTre
     ASSERT_NE(viaD->fileList->Directory, nullptr);
     EXPECT_EQ(viaD->fileList->Directory->GetPath(), "D:");
     EXPECT_TRUE(viaD->fileList->Items->Count() == 0);
+}
+
+TEST_F(TwoLettersTest, ADirectoryRenamedThroughOneLetterIsRenamedInTheOtherLettersTree) {
+    Show(*viaC, "old");
+    Show(*viaD, "f");
+    hooks.Dialogs.push_back({"RenameDirDlg", Command::Ok, testing::SetLine(LineOffset, "new")});
+    Run(*viaC->tree, Command::Rename);
+    ASSERT_TRUE(drives.HostExists("c/new"));
+    EXPECT_EQ(RowOf(*viaD->tree, "old"), -1);
+    EXPECT_NE(RowOf(*viaD->tree, "new"), -1);
 }
 
 } // namespace
