@@ -29,10 +29,6 @@ constexpr std::uint16_t ListedAttributes = 0x37;
 constexpr std::uint16_t ShowAllExclusion = 0x10;
 constexpr std::uint16_t HideExclusion = 0x16;
 
-bool AtOrBelow(const std::string& a, const std::string& b) {
-    return a == b || (a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '\\');
-}
-
 } // namespace
 
 FileListPane::FileListPane() {
