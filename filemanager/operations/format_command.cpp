@@ -83,16 +83,18 @@ public:
 
     bool Report(int stage, const std::string& driveName, int current, int total) override {
         if (dialog_ == nullptr) return false;
-        char line[96];
         switch (stage) {
         case 0: from_->SetText(Text(DriveText) + driveName); break;
         case 1:
         case 2:
-            std::snprintf(line, sizeof line,
-                          Text(stage == 1 ? FormatingTrackText : VerifyingTrackText).c_str(),
-                          current, total);
+        {
+            // A resource text: its conversions are taken against the two numbers passed.
+            std::string line = kit::FormatText(
+                Text(stage == 1 ? FormatingTrackText : VerifyingTrackText), {current, total});
+            if (line.size() > 95) line.resize(95);
             to_->SetText(line);
             break;
+        }
         case 3: to_->SetText(Text(WritingSystemText)); break;
         default: break;
         }
