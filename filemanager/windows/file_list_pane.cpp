@@ -3,6 +3,7 @@
 #include "filemanager/windows/file_list_pane.h"
 
 #include "filemanager/app/display_settings.h"
+#include "filemanager/app/file_error.h"
 #include "filemanager/app/message_box.h"
 #include "filemanager/fsmodel/change_notify.h"
 #include "filemanager/fsmodel/directory_node.h"
@@ -147,6 +148,13 @@ bool FileListPane::ReadNextEntry(bool first) {
     }
     if (!found) {
         searchOpen_ = false;
+        // The end of the directory, or a read that failed (a damaged or missing diskette, a
+        // failing disk): that one is reported once, and the list shows what came before it.
+        const kit::DosError error = kit::LastDosError();
+        if (error != 0 && error != platform::dos::ErrCode::FileNotFound &&
+            error != platform::dos::ErrCode::NoMoreFiles && Directory != nullptr)
+            ReportFileError(static_cast<std::int16_t>(error), FileOp::Read, Directory->GetPath(),
+                            FileButtons::Ok);
         return true;
     }
     if (SearchRecord.attr & (FileAttr::Directory | FileAttr::Volume)) return false;

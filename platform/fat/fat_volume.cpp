@@ -82,6 +82,11 @@ struct FatVolume::Impl {
             mounted = false;
             return errno == ENOENT ? NotReady : GeneralFailure;
         }
+        // Only a file or a device holds a medium; opening a FIFO would wait for a writer.
+        if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
+            mounted = false;
+            return GeneralFailure;
+        }
         if (mounted && SameIdentity(st, layout.identity))
             return Ok;
         mounted = false;

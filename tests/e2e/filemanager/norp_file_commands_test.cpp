@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,36 @@ TEST_F(NorpFileCommands, ACopyThatMeetsAReadErrorReportsItAndLeavesNothingBehind
     EXPECT_FALSE(fs::exists(dir / "dest" / "alpha.txt"));
     EXPECT_TRUE(fs::is_empty(dir / "dest"));
     EXPECT_TRUE(fs::exists(dir / "docs" / "alpha.txt"));
+}
+
+// Drive A: over a diskette image that cannot be read: choosing it reports the error once (its
+// box, gone after one Enter) instead of showing an empty disk.
+TEST_F(NorpFileCommands, AnUnreadableDisketteIsReportedOnceWhenChosen) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [](const fs::path&) {}},
+        {"empty", [](const fs::path& img) { std::ofstream(img, std::ios::binary); }},
+        {"truncated", [](const fs::path& img) { std::ofstream(img) << std::string(100, 'x'); }},
+        {"boot record zeros",
+         [](const fs::path& img) { std::ofstream(img) << std::string(1474560, '\0'); }},
+        {"FIFO", [](const fs::path& img) { ASSERT_EQ(::mkfifo(img.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / "a.img");
+        c.make(dir / "a.img");
+        const RunResult r = Run(Start + "click 60 54\ntype a\nwait 500\n" + Shot("chosen.bmp") +
+                                "key Enter\nwait 300\n" + Shot("after.bmp") +
+                                "key Alt+X\nwait 500\n");
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_EQ(Pixel("chosen.bmp", 200, 173), "srgb(0,0,170)");
+        EXPECT_NE(Pixel("after.bmp", 200, 173), "srgb(0,0,170)");
+        fs::remove(dir / "norp.CFG");
+    }
+    fs::remove(dir / "a.img");
 }
 
 // A rule the program cannot read ends the start with its message.
