@@ -6,8 +6,8 @@
 #include "filemanager/app/launcher.h"
 #include "filemanager/app/palette_dialog.h"
 #include "filemanager/app/screen_dump.h"
-#include "filemanager/operations/file_operation.h"
 #include "filemanager/fsmodel/fsmodel_seams.h"
+#include "filemanager/operations/file_operation.h"
 #include "filemanager/operations/format_command.h"
 #include "filemanager/viewers/open_viewers.h"
 #include "filemanager/windows/search_window.h"
@@ -62,7 +62,8 @@ int Run() {
             return 1;
         }
         faults = std::make_unique<platform::dos::FaultInjector>(*services);
-        for (platform::dos::FaultRule& rule : parsed) faults->AddRule(std::move(rule));
+        for (platform::dos::FaultRule& rule : parsed)
+            faults->AddRule(std::move(rule));
     }
     platform::dos::InstallServices(faults ? static_cast<platform::dos::FileServices*>(faults.get())
                                           : services.get());

@@ -153,8 +153,7 @@ std::string ResolveAssociationCommand(std::string_view command) {
     const SplitCommand typed = SplitAtFirstBlank(command);
     std::string program;
     // A found path that no stored form keeps whole is refused like one not found.
-    if (!StoredProgram(kit::FindOnPathList(typed.Program), program) || program.empty())
-        return {};
+    if (!StoredProgram(kit::FindOnPathList(typed.Program), program) || program.empty()) return {};
     return JoinCommand(program, typed);
 }
 

@@ -71,8 +71,8 @@ struct ExecuteDialogData {
 // that opens it, for a path that holds blanks) and the options after it.
 struct SplitCommand {
     std::string Program;
-    std::string Options;    // the text after the blank that ends the program, as it stands
-    bool Blank = false;     // a blank followed the program
+    std::string Options; // the text after the blank that ends the program, as it stands
+    bool Blank = false;  // a blank followed the program
 };
 SplitCommand SplitAtFirstBlank(std::string_view command);
 

@@ -165,11 +165,11 @@ bool FileOperation::ProgressCallback(std::uint8_t phase) {
         case 2:
             // The text comes from the resource file: our formatter takes its conversions
             // against the two numbers passed, never as a printf format.
-            progress.ToText = kit::FormatText(
-                OperationText(progress.FormatStage == 1 ? ProgressText::FormatingTrack
-                                                        : ProgressText::VerifyingTrack),
-                {static_cast<std::int32_t>(progress.Current),
-                 static_cast<std::int32_t>(progress.Total)});
+            progress.ToText = kit::FormatText(OperationText(progress.FormatStage == 1
+                                                                ? ProgressText::FormatingTrack
+                                                                : ProgressText::VerifyingTrack),
+                                              {static_cast<std::int32_t>(progress.Current),
+                                               static_cast<std::int32_t>(progress.Total)});
             if (progress.ToText.size() > TrackLineLength) progress.ToText.resize(TrackLineLength);
             break;
         case 3:

@@ -86,8 +86,7 @@ public:
         switch (stage) {
         case 0: from_->SetText(Text(DriveText) + driveName); break;
         case 1:
-        case 2:
-        {
+        case 2: {
             // A resource text: its conversions are taken against the two numbers passed.
             std::string line = kit::FormatText(
                 Text(stage == 1 ? FormatingTrackText : VerifyingTrackText), {current, total});

@@ -63,8 +63,8 @@ kit::View* OpenImageViewer(std::string_view dosPath) {
     if (window->ImageView != nullptr && !window->Validate(0)) {
         const int status = window->ImageView->ImageStatus();
         const kit::Stream* stream = window->ImageStream.get();
-        const bool readFailed = stream != nullptr && stream->Status == kit::StreamError &&
-                                stream->ErrorInfo != 0;
+        const bool readFailed =
+            stream != nullptr && stream->Status == kit::StreamError && stream->ErrorInfo != 0;
         const std::int16_t readError =
             readFailed ? static_cast<std::int16_t>(stream->ErrorInfo) : std::int16_t{0};
         window.reset();

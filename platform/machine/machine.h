@@ -54,7 +54,9 @@ public:
     VideoCard& Video() { return card_; }
     Dac& Palette() { return card_.Palette(); }
     EventPump& Events() { return pump_; }
-    dos::FileServices& Files() { return faults_ ? static_cast<dos::FileServices&>(*faults_) : *files_; }
+    dos::FileServices& Files() {
+        return faults_ ? static_cast<dos::FileServices&>(*faults_) : *files_;
+    }
     const MachineConfig& Config() const { return config_; }
 
     // Takes pending host events (the mouse handler runs from here).

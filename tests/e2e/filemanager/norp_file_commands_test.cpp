@@ -53,10 +53,12 @@ protected:
 
     RunResult Run(const std::string& script, const std::string& faults = {}) {
         std::ofstream(dir / "script.txt") << script;
-        std::vector<std::string> env = {
-            "PLATFORM_DISPLAY=headless", norp::e2e::DriveMapIn(dir),
-            "XDG_DATA_HOME=" + (dir / "data").string(), "HOME=" + dir.string(), "NORP",
-            "PLATFORM_SCRIPT=" + (dir / "script.txt").string()};
+        std::vector<std::string> env = {"PLATFORM_DISPLAY=headless",
+                                        norp::e2e::DriveMapIn(dir),
+                                        "XDG_DATA_HOME=" + (dir / "data").string(),
+                                        "HOME=" + dir.string(),
+                                        "NORP",
+                                        "PLATFORM_SCRIPT=" + (dir / "script.txt").string()};
         if (!faults.empty()) env.push_back("DOS_FAULTS=" + faults);
         RunResult r = platform::e2e::RunProgram(norp::e2e::StartIn(dir, dir / "norp"), env,
                                                 std::chrono::seconds(60));
@@ -127,7 +129,8 @@ TEST_F(NorpFileCommands, TaggedFilesCopiedIntoAnotherWindowArriveAndItsTotalsFol
 TEST_F(NorpFileCommands, ACopyThatMeetsAReadErrorReportsItAndLeavesNothingBehind) {
     const RunResult r =
         Run(Start + Click(TreeX, DocsY) + Click(ListX, FirstFileY) +
-                "key Ins\nwait 300\ntype C:\\dest\\alpha.txt\nkey Enter\nwait 1000\n" + Shot("failed.bmp") + "key Enter\nwait 500\nkey Alt+X\nwait 500\n",
+                "key Ins\nwait 300\ntype C:\\dest\\alpha.txt\nkey Enter\nwait 1000\n" +
+                Shot("failed.bmp") + "key Enter\nwait 500\nkey Alt+X\nwait 500\n",
             "read,31,4,0,C:\\DOCS\\ALPHA.TXT");
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(Pixel("failed.bmp", 200, 173), "srgb(0,0,170)");
@@ -155,9 +158,9 @@ TEST_F(NorpFileCommands, AnUnreadableDisketteIsReportedOnceWhenChosen) {
         SCOPED_TRACE(c.what);
         fs::remove(dir / "a.img");
         c.make(dir / "a.img");
-        const RunResult r = Run(Start + "click 60 54\ntype a\nwait 500\n" + Shot("chosen.bmp") +
-                                "key Enter\nwait 300\n" + Shot("after.bmp") +
-                                "key Alt+X\nwait 500\n");
+        const RunResult r =
+            Run(Start + "click 60 54\ntype a\nwait 500\n" + Shot("chosen.bmp") +
+                "key Enter\nwait 300\n" + Shot("after.bmp") + "key Alt+X\nwait 500\n");
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
         EXPECT_EQ(Pixel("chosen.bmp", 200, 173), "srgb(0,0,170)");
         EXPECT_NE(Pixel("after.bmp", 200, 173), "srgb(0,0,170)");

@@ -640,8 +640,7 @@ TEST_F(ConfigFileTest, DamagedFilesKeepTheDefaultsAndSaySo) {
         // Nothing is applied from a block that was not read whole, and a refused mouse value
         // never reaches the driver.
         // The colours and the scheme only after blocks that were sound.
-        const bool colorsTaken =
-            c.Applied && c.CommandTaken && !c.Defaulted && !c.FlagsDefaulted;
+        const bool colorsTaken = c.Applied && c.CommandTaken && !c.Defaulted && !c.FlagsDefaulted;
         EXPECT_EQ(o.Host.ColorsSet.has_value(), colorsTaken);
         EXPECT_EQ(o.Host.SchemeSet.has_value(), colorsTaken);
         EXPECT_EQ(o.Result.ColorsTaken, colorsTaken);

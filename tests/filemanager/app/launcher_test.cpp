@@ -362,8 +362,8 @@ TEST_F(Launcher, AProgramPathWithABlankRunsThatProgramOrIsRefused) {
     };
     const std::vector<Case> cases = {
         {"quoted path", "\"" + show + "\"", "\"" + show + "\"", "'" + show + "' notes.txt"},
-        {"quoted path and options", "\"" + show + "\" --edit -R",
-         "\"" + show + "\" --edit -R", "'" + show + "' --edit -R notes.txt"},
+        {"quoted path and options", "\"" + show + "\" --edit -R", "\"" + show + "\" --edit -R",
+         "'" + show + "' --edit -R notes.txt"},
         {"plain program", "sp -x", bin + "/sp -x", bin + "/sp -x notes.txt"},
         {"found in a directory with a quote and a blank", "show", "", ""},
     };
