@@ -148,11 +148,13 @@ bool FileListPane::ReadNextEntry(bool first) {
     }
     if (!found) {
         searchOpen_ = false;
-        // The end of the directory, or a read that failed (a damaged or missing diskette, a
-        // failing disk): that one is reported once, and the list shows what came before it.
+        // The end of the directory, a directory gone meanwhile (the tree follows that), or a
+        // read that failed (a damaged or missing diskette, a failing disk): that one is
+        // reported once, and the list shows what came before it.
+        namespace Code = platform::dos::ErrCode;
         const kit::DosError error = kit::LastDosError();
-        if (error != 0 && error != platform::dos::ErrCode::FileNotFound &&
-            error != platform::dos::ErrCode::NoMoreFiles && Directory != nullptr)
+        if (error != 0 && error != Code::FileNotFound && error != Code::PathNotFound &&
+            error != Code::NoMoreFiles && Directory != nullptr)
             ReportFileError(static_cast<std::int16_t>(error), FileOp::Read, Directory->GetPath(),
                             FileButtons::Ok);
         return true;
