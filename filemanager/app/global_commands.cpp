@@ -92,7 +92,7 @@ void FileManagerApp::FetchEvent(kit::Event& event) {
         RefreshDisplay();
         event.What = kit::EvNothing;
     } else if (event.What == kit::EvKeyDown && event.KeyCode == CtrlPrtScKey) {
-        if (seams_.DumpScreen) seams_.DumpScreen();
+        seams_.DumpScreen();
         event.What = kit::EvNothing;
     }
 }
@@ -132,16 +132,16 @@ void FileManagerApp::HandleCommand(kit::Event& event) {
     if (event.What != kit::EvCommand) return;
     switch (event.Command) {
     case Command::NewWindow:
-        if (seams_.OpenTreeWindow) seams_.OpenTreeWindow(StartDirectory);
+        seams_.OpenTreeWindow(StartDirectory);
         break;
     case Command::Search:
-        if (seams_.StartSearch) seams_.StartSearch();
+        seams_.StartSearch();
         break;
     case Command::InstallEditor:
-        if (seams_.EditCustomViewer) seams_.EditCustomViewer();
+        seams_.EditCustomViewer();
         break;
     case Command::FormatFloppy:
-        if (seams_.FormatFloppy) seams_.FormatFloppy();
+        seams_.FormatFloppy();
         break;
     case Command::CopyDisk:
     case Command::MakeSystemDisk:
@@ -176,7 +176,7 @@ void FileManagerApp::HandleCommand(kit::Event& event) {
         ExitToCurrentDirectory();
         break;
     case Command::Palette:
-        if (seams_.ChoosePalette) seams_.ChoosePalette();
+        seams_.ChoosePalette();
         break;
     case Command::Confirmations:
         EditConfirmations();
@@ -188,7 +188,7 @@ void FileManagerApp::HandleCommand(kit::Event& event) {
         ShowKitAboutBox();
         break;
     case Command::ScreenDump:
-        if (seams_.DumpScreen) seams_.DumpScreen();
+        seams_.DumpScreen();
         break;
     case Command::VideoInfo:
         ShowVideoInfo();
@@ -290,7 +290,7 @@ bool FileManagerApp::RunInDirectory(const std::string& directory, bool shell,
         if (shell) ShellBanner();
     });
     kit::ChangeDir(saved);
-    if (seams_.BroadcastDirChanged) seams_.BroadcastDirChanged(nullptr);
+    seams_.BroadcastDirChanged(nullptr);
     return err == 0;
 }
 
@@ -313,14 +313,11 @@ void FileManagerApp::RunCommandLine() {
                      : nullptr;
     if (item == nullptr) return;
     // The file list answers with its focused item; its directory and name come through the
-    // file-item seam once file items exist. Until then the line starts empty here.
+    // file-item seam.
     RunDialogData data;
-    std::string name;
-    if (seams_.FocusedItemPath) {
-        std::string parent;
-        seams_.FocusedItemPath(item, parent, name);
-        if (!parent.empty()) directory = parent;
-    }
+    std::string name, parent;
+    seams_.FocusedItemPath(item, parent, name);
+    if (!parent.empty()) directory = parent;
     // The dialog shows code page 437; what the user leaves of the preset keeps the host's
     // bytes, and typed letters become the host's.
     std::string preset;
