@@ -58,15 +58,29 @@ void Dialog::HandleKey(Event& event) {
     }
 }
 
+HelpHookFunction& HelpHook() {
+    static HelpHookFunction hook;
+    return hook;
+}
+
 void Dialog::HandleCommand(Event& event) {
+    const std::uint16_t c = event.Command;
+    if (c == Cmd::Help) {
+        // Help never ends the dialog: it stays, with its edits, while the help is shown.
+        ConsumeEvent(event);
+        if (HelpHook()) {
+            const Application* app = App();
+            HelpHook()(app != nullptr ? app->CurrentHelpContext() : HelpCtx);
+        }
+        return;
+    }
     if (Modal()) {
-        const std::uint16_t c = event.Command;
         if (c == Cmd::Close) {
             ConsumeEvent(event);
             EndModal(Cmd::Cancel);
             return;
         }
-        if (c >= Cmd::Help && c <= Cmd::Retry) {
+        if (c >= Cmd::Ok && c <= Cmd::Retry) {
             ConsumeEvent(event);
             EndModal(c);
             return;

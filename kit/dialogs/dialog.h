@@ -1,6 +1,7 @@
 // Dialog: a window with the dialog's keys and endings. Run modally, the ending commands 10-16
 // end it (after Validate), the close box and Esc end it as 11 and Enter presses the default
-// button; modeless, nothing ends it and 4 goes to Validate(4). RunModalDialog runs one with
+// button; modeless, nothing ends it and 4 goes to Validate(4). Help (9) never ends a dialog:
+// it goes to the help hook. RunModalDialog runs one with
 // a data record, and the modal-dialog hook lets tests answer dialogs without a loop.
 #pragma once
 
@@ -41,6 +42,11 @@ std::string_view DialogColorTable();
 
 // Every input line of the group (and of groups inside it) records its text in the history.
 void RecordInputHistory(Group& group);
+
+// What Help (9) in a dialog does: called with the current help context while the dialog
+// stays open. Unset, Help does nothing.
+using HelpHookFunction = std::function<void(std::uint16_t helpContext)>;
+HelpHookFunction& HelpHook();
 
 // The test facility: when set, RunModalDialog hands it the dialog (after the mode-1 transfer)
 // and the record instead of running the dialog; it fills the record itself and returns the

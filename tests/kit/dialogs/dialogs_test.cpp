@@ -120,6 +120,28 @@ TEST(DialogRunTest, HistoryListClosedByEscLeavesTheDialogWorking) {
     EXPECT_EQ(Get(record.First), "new");
 }
 
+TEST(DialogRunTest, HelpGoesToTheHelpHookAndTheDialogKeepsItsEdits) {
+    // Typing, Help by its letter, more typing, then OK: all in one run of the dialog.
+    ScriptedApp h("type abc\nkey Alt+H\nwait 100\ntype def\nkey Enter\n");
+    std::vector<std::uint16_t> helpShown;
+    HelpHook() = [&helpShown](std::uint16_t context) { helpShown.push_back(context); };
+    auto d = MakeTwoLineDialog();
+    d->HelpCtx = 4321;
+    d->Insert(std::make_unique<Button>(Rect(210, 120, 290, 144), "~H~elp", Cmd::Help));
+    TwoLines record{};
+    EXPECT_EQ(RunModalDialog(std::move(d), &record), Cmd::Ok);
+    HelpHook() = nullptr;
+    EXPECT_EQ(Get(record.First), "abcdef");
+    EXPECT_EQ(helpShown, (std::vector<std::uint16_t>{4321}));
+}
+
+TEST(MessageBoxTest, HelpButtonAnswersHelp) {
+    ScriptedApp h("key Alt+H\n");
+    EXPECT_EQ(MessageBoxInRect(Rect(0, 0, 400, 160), "Which?", {},
+                               MessageConfirmation | MessageOk | MessageHelp, 0),
+              Cmd::Help);
+}
+
 TEST(DialogRunTest, HookAnswersWithoutALoop) {
     ScriptedApp h("");
     TwoLines record{};
