@@ -148,8 +148,8 @@ std::unique_ptr<Dialog> BuildMessageBox(const Rect& bounds, MessageRef message,
                                         std::span<const FormatParam> params, std::uint16_t options,
                                         std::uint16_t helpCtx) {
     const std::uint16_t kind = options & MessageKindMask;
-    auto box = std::make_unique<MessageBoxDialog>(bounds,
-                                                  std::string(TheStringList().Get(KindTitles[kind])));
+    auto box = std::make_unique<MessageBoxDialog>(
+        bounds, std::string(TheStringList().Get(KindTitles[kind])));
     box->HelpCtx = helpCtx;
     if (options & MessageCentred) box->Options |= OptionCentred;
     const Rect inner = box->InteriorBounds(0);
