@@ -43,7 +43,7 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Open(const DisplayOptions& options,
         error = std::string("SDL cannot open a window: ") + SDL_GetError();
         return nullptr; // the destructor closes what was opened
     }
-    SDL_StopTextInput(); // keys are read as keys; no input method in between
+    SDL_StopTextInput(); // the input layer starts text input when it reads the user's keys
     p->Resize(640, 400);
     SDL_ShowWindow(p->window_);
     p->frame_.Resize(640, 400);
@@ -52,6 +52,7 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Open(const DisplayOptions& options,
 }
 
 SdlPresenter::~SdlPresenter() {
+    ShowHostPointer(true);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -125,13 +126,26 @@ void SdlPresenter::Redraw() {
 void SdlPresenter::Suspend() {
     Presenter::Suspend();
     SDL_HideWindow(window_);
+    ShowHostPointer(true); // the started program has the terminal and the host's pointer
 }
 
 void SdlPresenter::Resume() {
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
     Presenter::Resume();
+    ShowHostPointer(!pointerInside_);
     Redraw();
+}
+
+void SdlPresenter::PointerEntered(bool inside) {
+    pointerInside_ = inside;
+    ShowHostPointer(!inside || suspended_);
+}
+
+void SdlPresenter::ShowHostPointer(bool shown) {
+    if (hostPointerHidden_ == !shown) return;
+    hostPointerHidden_ = !shown;
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void SdlPresenter::WindowToFrame(int wx, int wy, int& fx, int& fy) const {

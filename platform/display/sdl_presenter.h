@@ -29,6 +29,11 @@ public:
 
     // Shows the last picture again (after the window was exposed).
     void Redraw();
+    // The host pointer entered or left the window. The program draws its own pointer, so the
+    // host's is hidden while it is over the window (and shown again while the window is
+    // suspended and when the presenter closes).
+    void PointerEntered(bool inside);
+    bool HostPointerHidden() const { return hostPointerHidden_; }
     // The picture size the window shows (the logical size mouse events use).
     int FrameWidth() const { return frameWidth_; }
     int FrameHeight() const { return frameHeight_; }
@@ -52,6 +57,9 @@ private:
     int frameWidth_ = 0, frameHeight_ = 0;
     int scale_ = 1;
     int fixedScale_ = 0;
+    bool pointerInside_ = false;
+    bool hostPointerHidden_ = false;
+    void ShowHostPointer(bool shown);
     RgbImage frame_, next_;
 };
 
