@@ -191,4 +191,33 @@ TEST(StatusGadgets, TheScreenShowsTheClockAndTheAmount) {
     EXPECT_EQ(heap->LastFree, 999u);
 }
 
+// After every mode change the clock ends at the menu bar's right end and the amount at the
+// status line's, both drawn there.
+TEST(StatusGadgets, FollowTheBarsThroughVideoModeChanges) {
+    norp::testing::DesktopApp d;
+    auto clockView = std::make_unique<ClockView>(d.app.GetMenuBar()->Bounds(), 8);
+    clockView->ReadTicks = [] { return 18u; };
+    clockView->ReadTime = [] { return platform::dos::TimeOfDay{9, 15, 0, 0}; };
+    ClockView* clock = d.app.Insert(std::move(clockView));
+    auto heapView = std::make_unique<HeapView>(d.app.GetStatusBar()->Bounds(), 8, 640);
+    heapView->ReadFree = [] { return std::uint64_t{1234567}; };
+    HeapView* heap = d.app.Insert(std::move(heapView));
+    d.app.IdleStep();
+    const int clockWidth = clock->Size.X, heapWidth = heap->Size.X;
+    for (const std::uint16_t mode : {0x103, 0x12, 0x105, 0x101, 0x103}) {
+        ASSERT_EQ(d.app.Gfx.ChangeVideoMode(mode), 0) << mode;
+        const kit::Rect menu = d.app.GetMenuBar()->ScreenRect();
+        const kit::Rect status = d.app.GetStatusBar()->ScreenRect();
+        ASSERT_EQ(status.Right, d.app.Gfx.ScreenPixelWidth());
+        EXPECT_EQ(clock->ScreenRect(), kit::Rect(menu.Right - clockWidth, menu.Top, menu.Right,
+                                                 menu.Bottom))
+            << "mode " << mode;
+        EXPECT_EQ(heap->ScreenRect(), kit::Rect(status.Right - heapWidth, status.Top,
+                                                status.Right, status.Bottom))
+            << "mode " << mode;
+        EXPECT_TRUE(ShowsText(d, *clock, " 09:15:00am")) << "mode " << mode;
+        EXPECT_TRUE(ShowsText(d, *heap, " 1,234,567")) << "mode " << mode;
+    }
+}
+
 } // namespace
