@@ -66,8 +66,7 @@ TEST(TreeWindowTitle, ADeepPathKeepsTheDriveTheLastDirectoryAndTheMask) {
                 shown, textColor);
     for (int y = 0; y < room.Height(); ++y)
         for (int x = 0; x < room.Width(); ++x)
-            ASSERT_EQ(surface.GetPixel(screen.Left + x, screen.Top + y),
-                      want.Pixel(x, y))
+            ASSERT_EQ(surface.GetPixel(screen.Left + x, screen.Top + y), want.Pixel(x, y))
                 << "title pixel " << x << "," << y << " of \"" << shown << "\"";
 }
 
