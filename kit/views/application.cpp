@@ -460,6 +460,7 @@ void Application::FlushDrawing() {
         const Rect clip = dirty_;
         dirty_ = {};
         DrawTree(*this, clip);
+        Gfx.AddDamage(clip);
         if (dragOutline_ && !dragOutline_->Intersect(clip).Empty()) {
             dc.SetViewport(Viewport{{0, 0}, clip});
             dc.FrameRect(*dragOutline_, HardwareColor::White);

@@ -103,6 +103,7 @@ void SdlPresenter::Resize(int width, int height) {
 
 bool SdlPresenter::Present() {
     ++presents_;
+    if (update_) return PresentChanges();
     FillFrame(next_);
     if (next_.width <= 0 || next_.height <= 0) return false;
     const bool resized = next_.width != frameWidth_ || next_.height != frameHeight_;
@@ -111,6 +112,32 @@ bool SdlPresenter::Present() {
     if (resized) Resize(next_.width, next_.height);
     std::swap(frame_, next_);
     if (texture_) SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(), frame_.width * 4);
+    Redraw();
+    return true;
+}
+
+bool SdlPresenter::PresentChanges() {
+    changed_.clear();
+    update_(frame_, changed_);
+    if (frame_.width <= 0 || frame_.height <= 0) return false;
+    const bool resized = frame_.width != frameWidth_ || frame_.height != frameHeight_;
+    if (resized) {
+        Resize(frame_.width, frame_.height);
+        changed_.assign(1, FrameRect{0, 0, frame_.width, frame_.height});
+    }
+    // Nothing drawn since the last present: nothing is converted, compared or shown.
+    if (changed_.empty()) return false;
+    if (texture_) {
+        for (const FrameRect& c : changed_) {
+            const int x0 = std::max(c.x, 0), y0 = std::max(c.y, 0);
+            const int x1 = std::min(c.x + c.width, frame_.width);
+            const int y1 = std::min(c.y + c.height, frame_.height);
+            if (x0 >= x1 || y0 >= y1) continue;
+            const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+            SDL_UpdateTexture(texture_, &r, &frame_.pixels[static_cast<size_t>(y0) * frame_.width + x0],
+                              frame_.width * 4);
+        }
+    }
     Redraw();
     return true;
 }

@@ -49,6 +49,8 @@ public:
 private:
     SdlPresenter() = default;
     void Resize(int width, int height);
+    // Present with an update source: only the rectangles it lists are uploaded.
+    bool PresentChanges();
     int FitScale(int width, int height) const;
 
     SDL_Window* window_ = nullptr;
@@ -61,6 +63,7 @@ private:
     bool hostPointerHidden_ = false;
     void ShowHostPointer(bool shown);
     RgbImage frame_, next_;
+    std::vector<FrameRect> changed_;
 };
 
 } // namespace platform
