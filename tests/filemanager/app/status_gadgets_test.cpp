@@ -181,11 +181,13 @@ TEST(StatusGadgets, TheScreenShowsTheClockAndTheAmount) {
     std::uint64_t free = 1234567;
     auto heapView = std::make_unique<HeapView>(d.app.GetStatusBar()->Bounds(), 8, 640);
     heapView->ReadFree = [&] { return free; };
+    heapView->ReadTicks = [&] { return ticks; };
     HeapView* heap = d.app.Insert(std::move(heapView));
     d.app.IdleStep(); // the amount differs from the none shown yet
     ASSERT_TRUE(ShowsText(d, *heap, " 1,234,567"));
     EXPECT_EQ(heap->LastFree, 1234567u);
     free = 999;
+    ticks += 18;
     d.app.IdleStep();
     ASSERT_TRUE(ShowsText(d, *heap, "       999"));
     EXPECT_EQ(heap->LastFree, 999u);
@@ -218,6 +220,34 @@ TEST(StatusGadgets, FollowTheBarsThroughVideoModeChanges) {
         EXPECT_TRUE(ShowsText(d, *clock, " 09:15:00am")) << "mode " << mode;
         EXPECT_TRUE(ShowsText(d, *heap, " 1,234,567")) << "mode " << mode;
     }
+}
+
+// The host's memory figures are read once per update, about once a second, whatever the
+// number of idle passes and redraws in between; the amount on the screen is the one read.
+TEST(StatusGadgets, FreeMemoryIsReadOncePerUpdate) {
+    norp::testing::DesktopApp d;
+    auto heapView = std::make_unique<HeapView>(d.app.GetStatusBar()->Bounds(), 8, 640);
+    int reads = 0;
+    std::uint64_t free = 1000;
+    std::uint32_t ticks = 100;
+    heapView->ReadFree = [&] {
+        ++reads;
+        return free++;
+    };
+    heapView->ReadTicks = [&] { return ticks; };
+    HeapView* heap = d.app.Insert(std::move(heapView));
+    d.app.FlushDrawing();
+    for (int pass = 0; pass < 6; ++pass) { // idle passes every third tick: one second
+        d.app.IdleStep();
+        heap->DrawView(); // redraws for other reasons read nothing
+        d.app.FlushDrawing();
+        ticks += 3;
+    }
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(ShowsText(d, *heap, "     1,000"));
+    d.app.IdleStep(); // 18 ticks after the reading
+    EXPECT_EQ(reads, 2);
+    EXPECT_TRUE(ShowsText(d, *heap, "     1,001"));
 }
 
 } // namespace
