@@ -190,8 +190,45 @@ TEST_F(SdlWindowFixture, TypedTextReachesTheProgramInCodePage437) {
     // Text of several characters (an input method) keeps every character the code page has.
     PushKey(SDLK_g, 0);
     PushText("Gr\xC3\xB6\xC3\x9F\x65 \xE2\x82\xAC!");
-    EXPECT_EQ(Keys(), (std::vector<uint16_t>{0x2247, 0x1372, 0x0094, 0x00E1, 0x1265, 0x3920,
-                                             0x0221}));
+    EXPECT_EQ(Keys(),
+              (std::vector<uint16_t>{0x2247, 0x1372, 0x0094, 0x00E1, 0x1265, 0x3920, 0x0221}));
+}
+
+// With an update source the window takes only the rectangles it lists: the full picture is
+// never converted, and a present with nothing listed shows nothing new.
+TEST_F(SdlWindowFixture, PresentsUploadOnlyTheChangedRectangles) {
+    int fullRenders = 0;
+    window->SetSource([&](RgbImage& out) {
+        ++fullRenders;
+        out.Resize(8, 4);
+    });
+    std::vector<FrameRect> next;
+    uint32_t colour = 0x112233;
+    window->SetUpdateSource([&](RgbImage& frame, std::vector<FrameRect>& changed) {
+        if (frame.width != 8 || frame.height != 4) {
+            frame.Resize(8, 4);
+            changed.push_back({0, 0, 8, 4});
+            return;
+        }
+        for (const FrameRect& r : next)
+            for (int y = r.y; y < r.y + r.height; ++y)
+                for (int x = r.x; x < r.x + r.width; ++x)
+                    frame.At(x, y) = colour;
+        changed = next;
+    });
+    EXPECT_TRUE(window->Present());  // the first picture: all of it
+    EXPECT_FALSE(window->Present()); // nothing changed
+    next = {{2, 1, 3, 2}};
+    EXPECT_TRUE(window->Present());
+    EXPECT_EQ(fullRenders, 0);
+    RgbImage shown;
+    ASSERT_TRUE(window->ReadWindow(shown));
+    ASSERT_EQ(shown.width, 8);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
+            EXPECT_EQ(shown.At(x, y), inside ? colour : 0u) << x << "," << y;
+        }
 }
 
 } // namespace
