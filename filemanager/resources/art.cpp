@@ -451,8 +451,7 @@ std::unique_ptr<kit::Bitmap> MakeButtonBitmap(std::uint16_t id) {
                     Fill(*b, 4 + col * 2, 13 + row * 2, 6 + col * 2, 15 + row * 2,
                          GridColor(face.Picture[row][col]));
         const int room = W - 26;
-        DrawBlockText(*b, 25 + (room - BlockTextWidth(face.Word, 1)) / 2, 17, face.Word, 1,
-                      Black);
+        DrawBlockText(*b, 25 + (room - BlockTextWidth(face.Word, 1)) / 2, 17, face.Word, 1, Black);
         return b;
     }
     return nullptr;

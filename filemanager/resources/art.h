@@ -1,6 +1,7 @@
 // The file manager's own pictures, generated at build time: the splash picture (bundle bitmap
 // 46), the windowing kit's about picture (48), the button faces (30-32, 36-38) and the drive
-// icons (60-65). They use the 16 system colours directly, so they look the same in every video mode.
+// icons (60-65). They use the 16 system colours directly, so they look the same in every video
+// mode.
 #pragma once
 
 #include "kit/gfx/bitmap.h"
@@ -28,8 +29,8 @@ std::unique_ptr<kit::Bitmap> MakeKitAboutBitmap(); // 512 x 180
 // Help 32, Add 36, Delete 37, Change 38). Empty for another id.
 std::unique_ptr<kit::Bitmap> MakeButtonBitmap(std::uint16_t id);
 // The ids of every button face, OK's included.
-constexpr std::uint16_t ButtonBitmapIds[] = {ArtId::OkButton,  ArtId::CancelButton,
-                                             ArtId::HelpButton, ArtId::AddButton,
+constexpr std::uint16_t ButtonBitmapIds[] = {ArtId::OkButton,     ArtId::CancelButton,
+                                             ArtId::HelpButton,   ArtId::AddButton,
                                              ArtId::DeleteButton, ArtId::ChangeButton};
 
 // Drive icons: kind 0 diskette, 1 fixed disk, 2 any other drive; size index 0 is 16 x 12 (it

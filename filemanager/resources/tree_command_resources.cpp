@@ -50,8 +50,8 @@ std::unique_ptr<kit::Dialog> LineDialog(int width, int height, std::uint16_t tit
     auto d = NewDialog(width, height, title);
     const int inner = width - 32;
     const int textTop = bitmapButtons ? 28 : 36;
-    d->Insert(std::make_unique<kit::FormattedText>(At(16, textTop, inner, 18),
-                                                   Text(parameterText), kit::FormattedTextParams));
+    d->Insert(std::make_unique<kit::FormattedText>(At(16, textTop, inner, 18), Text(parameterText),
+                                                   kit::FormattedTextParams));
     // The compact form puts the label beside the line, so the buttons fit below it.
     const int labelWidth = bitmapButtons && label != 0 ? 136 : 0;
     const int lineTop = bitmapButtons ? 50 : 78;
@@ -60,13 +60,13 @@ std::unique_ptr<kit::Dialog> LineDialog(int width, int height, std::uint16_t tit
     auto* line =
         d->Insert(std::make_unique<kit::InputLine>(At(lineLeft, lineTop, lineWidth, 24), 255));
     if (label != 0) {
-        const kit::Rect where = bitmapButtons ? At(16, lineTop + 3, labelWidth - 4, 18)
-                                              : At(16, 58, inner, 18);
+        const kit::Rect where =
+            bitmapButtons ? At(16, lineTop + 3, labelWidth - 4, 18) : At(16, 58, inner, 18);
         d->Insert(std::make_unique<kit::Label>(where, Text(label), line));
     }
     if (history != 0)
-        d->Insert(std::make_unique<kit::HistoryButton>(
-            At(lineLeft + lineWidth, lineTop, 24, 24), line, history));
+        d->Insert(std::make_unique<kit::HistoryButton>(At(lineLeft + lineWidth, lineTop, 24, 24),
+                                                       line, history));
     if (bitmapButtons) {
         // Help, OK, Cancel from the left, ending at the right margin, above the bottom edge.
         const int y = height - kit::FrameBorderWidths[kit::DefaultFrameStyle] - 4 -

@@ -134,7 +134,8 @@ bool SdlPresenter::PresentChanges() {
             const int y1 = std::min(c.y + c.height, frame_.height);
             if (x0 >= x1 || y0 >= y1) continue;
             const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
-            SDL_UpdateTexture(texture_, &r, &frame_.pixels[static_cast<size_t>(y0) * frame_.width + x0],
+            SDL_UpdateTexture(texture_, &r,
+                              &frame_.pixels[static_cast<size_t>(y0) * frame_.width + x0],
                               frame_.width * 4);
         }
     }

@@ -211,11 +211,11 @@ TEST(StatusGadgets, FollowTheBarsThroughVideoModeChanges) {
         const kit::Rect menu = d.app.GetMenuBar()->ScreenRect();
         const kit::Rect status = d.app.GetStatusBar()->ScreenRect();
         ASSERT_EQ(status.Right, d.app.Gfx.ScreenPixelWidth());
-        EXPECT_EQ(clock->ScreenRect(), kit::Rect(menu.Right - clockWidth, menu.Top, menu.Right,
-                                                 menu.Bottom))
+        EXPECT_EQ(clock->ScreenRect(),
+                  kit::Rect(menu.Right - clockWidth, menu.Top, menu.Right, menu.Bottom))
             << "mode " << mode;
-        EXPECT_EQ(heap->ScreenRect(), kit::Rect(status.Right - heapWidth, status.Top,
-                                                status.Right, status.Bottom))
+        EXPECT_EQ(heap->ScreenRect(),
+                  kit::Rect(status.Right - heapWidth, status.Top, status.Right, status.Bottom))
             << "mode " << mode;
         EXPECT_TRUE(ShowsText(d, *clock, " 09:15:00am")) << "mode " << mode;
         EXPECT_TRUE(ShowsText(d, *heap, " 1,234,567")) << "mode " << mode;
