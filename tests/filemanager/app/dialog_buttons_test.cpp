@@ -26,7 +26,9 @@ class DialogButtons : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(resources.Ok());
-        ASSERT_TRUE(RegisterFormatDialogTypes(kit::TheTypeRegistry()));
+        // The format dialog's own types, beside the program's.
+        static const bool formatTypes = RegisterFormatDialogTypes(kit::TheTypeRegistry());
+        ASSERT_TRUE(formatTypes);
         app.Init();
     }
 
