@@ -63,7 +63,9 @@ TEST_F(DialogButtons, EveryDialogsButtonsShowTheirFaces) {
         ASSERT_TRUE(made);
         auto* dialog = dynamic_cast<kit::Group*>(made.get());
         ASSERT_NE(dialog, nullptr);
-        if (c.size.X != 0) EXPECT_EQ(dialog->Size, c.size);
+        if (c.size.X != 0) {
+            EXPECT_EQ(dialog->Size, c.size);
+        }
         kit::View* shown = app.GetDesktop()->Insert(std::move(made));
         app.FlushDrawing();
         std::set<std::uint16_t> commands;
