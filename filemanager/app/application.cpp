@@ -19,13 +19,10 @@
 #include "kit/views/desktop.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/file_services.h"
+#include "platform/dos/host_text_file.h"
 #include "platform/input/event_pump.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 
 namespace norp {
@@ -118,36 +115,10 @@ private:
     const ProgramSeams& seams_;
 };
 
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 bool WriteLastDirectoryFile(const std::string& fileName, const std::string& text) {
-    if (fileName.empty()) return false;
-    std::string temp = fileName + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd >= 0) {
-        bool ok = WriteAll(fd, text);
-        ok = ::close(fd) == 0 && ok;
-        ok = ok && ::rename(temp.c_str(), fileName.c_str()) == 0;
-        if (ok) return true;
-        ::unlink(temp.c_str());
-    }
-    // A folder we may not create in: the file itself (never through a link) if it is there.
-    const int existing = ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (existing < 0) return false;
-    bool ok = WriteAll(existing, text);
-    ok = ::close(existing) == 0 && ok;
-    return ok;
+    return platform::dos::ReplaceHostTextFile(fileName, text);
 }
 
 bool IsFloppyDeviceType(std::uint8_t deviceType) {
