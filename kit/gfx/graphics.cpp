@@ -75,6 +75,7 @@ void Graphics::AttachPresenter(platform::Presenter* presenter) {
     if (presenter_ != nullptr) {
         presenter_->SetSource({});
         presenter_->SetUpdateSource({});
+        presenter_->SetProgramPointer(true);
     }
     presenter_ = presenter;
     wholeDamaged_ = true;
@@ -152,6 +153,9 @@ void Graphics::UpdateFrame(platform::RgbImage& frame, std::vector<platform::Fram
     for (std::size_t i = 0; i < colours.size(); ++i)
         colours[i] = platform::PackRgb(shown[i]);
     const CursorPlace cursor = CursorPlacement();
+    // The window hides the host's pointer only while this one is drawn.
+    if (presenter_ != nullptr && presenter_->ProgramPointer() != (cursor.Image != nullptr))
+        presenter_->SetProgramPointer(cursor.Image != nullptr);
     if (wholeDamaged_ || frame.width != screen_.Width() || frame.height != screen_.Height() ||
         colours != framePalette_) {
         RenderFrame(frame);

@@ -79,6 +79,12 @@ public:
     // The scale factor in use (headless: 1).
     virtual int Scale() const { return 1; }
 
+    // Whether the program draws a pointer of its own into the picture now (the default: it
+    // does). While it does, a window hides the host's pointer over itself, so that one
+    // pointer shows; while it does not, the host's pointer is the only one.
+    virtual void SetProgramPointer(bool drawn) { programPointer_ = drawn; }
+    bool ProgramPointer() const { return programPointer_; }
+
 protected:
     Presenter() = default;
     void FillFrame(RgbImage& out) const;
@@ -89,6 +95,7 @@ protected:
     bool suspended_ = false;
     uint64_t resumes_ = 0;
     bool closeRequested_ = false;
+    bool programPointer_ = true;
 };
 
 // In memory: nothing is shown; Snapshot and WriteBmp read the frame source.

@@ -1,4 +1,5 @@
-// The SDL window's events: keys through the BIOS key table, the pointer in picture pixels,
+// The SDL window's events: keys through the BIOS key table and typed text, the pointer in
+// picture pixels (converted from window pixels),
 // the close button, and redraws after exposure.
 #include "platform/display/sdl_presenter.h"
 #include "platform/input/event_pump.h"
@@ -203,9 +204,12 @@ private:
         case SDL_TEXTINPUT:
             if (!userInput_) return false;
             return TypeText(e.text.text);
-        case SDL_MOUSEMOTION:
+        case SDL_MOUSEMOTION: {
             if (!userInput_) return false;
-            return pump_.Deliver(HostEvent::MoveTo(e.motion.x, e.motion.y));
+            int fx = 0, fy = 0;
+            window_.WindowToFrame(e.motion.x, e.motion.y, fx, fy);
+            return pump_.Deliver(HostEvent::MoveTo(fx, fy));
+        }
         case SDL_MOUSEWHEEL: {
             if (!userInput_) return false;
             const int notches =
@@ -218,8 +222,7 @@ private:
             if (!userInput_ || !ButtonFromSdl(e.button.button, button)) return false;
             HostEvent h = HostEvent::ButtonChange(button, e.type == SDL_MOUSEBUTTONDOWN);
             h.hasPosition = true;
-            h.x = e.button.x;
-            h.y = e.button.y;
+            window_.WindowToFrame(e.button.x, e.button.y, h.x, h.y);
             const bool changed = pump_.Deliver(h);
             // Held buttons capture the pointer, so a drag past the edge reaches the range end.
             SDL_CaptureMouse(pump_.Mouse().CurrentState().buttons ? SDL_TRUE : SDL_FALSE);

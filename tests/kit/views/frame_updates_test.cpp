@@ -73,6 +73,15 @@ TEST_F(FrameUpdates, OnlyWhatWasDrawnAndWhereThePointerWasIsListed) {
     EXPECT_EQ(moved, (std::vector{FrameRect{at.x, at.y, 4, 4}, FrameRect{300, 200, 4, 4}}));
     ExpectFrameCurrent();
 
+    // The window hides the host's pointer only while the kit draws one.
+    EXPECT_TRUE(headless.presenter.ProgramPointer());
+    app.Gfx.UseMouseCursor(nullptr);
+    EXPECT_EQ(Update(), (std::vector{FrameRect{300, 200, 4, 4}}));
+    EXPECT_FALSE(headless.presenter.ProgramPointer());
+    app.Gfx.UseMouseCursor(&cursor);
+    Update();
+    EXPECT_TRUE(headless.presenter.ProgramPointer());
+
     // A new palette entry changes every pixel of that colour: the whole picture.
     app.Gfx.SetSystemColors([&] {
         SystemColorSet colors = app.Gfx.SystemColors();

@@ -146,6 +146,11 @@ TEST_F(SdlWindowFixture, TheHostPointerIsHiddenOnlyWhileOverTheWindow) {
     Push(enter);
     pump->WaitForInput(10ms);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    // While the program draws no pointer of its own, the host's is the one that shows.
+    window->SetProgramPointer(false);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    window->SetProgramPointer(true);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     // A started program has the terminal: the pointer shows while the window is away.
     window->Suspend();
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
