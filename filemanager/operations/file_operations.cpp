@@ -192,6 +192,13 @@ bool FileOperation::DeleteFiles() {
     source->Lock();
     const bool result = source->DeleteFiles(*items, progress);
     source->Unlock();
+    // A protected file the user kept (No) was untagged in the copy; the list shown follows.
+    for (int i = 0; i < items->Count(); ++i) {
+        const FileItem& item = *items->ItemAt(i);
+        if (item.tagged) continue;
+        const int shown = FindItemIndex(item.name, *list);
+        if (shown >= 0) list->ItemAt(shown)->tagged = false;
+    }
     CloseProgress();
     SendToDesktop(OperationBroadcast::CmdOperationEnd, this);
     BroadcastDirChanged(source);
