@@ -160,7 +160,8 @@ bool SdlPresenter::ShowRect(SDL_Surface* surface, int x, int y, int w, int h, in
                         format->Gmask == 0x00FF00 && format->Bmask == 0x0000FF;
     auto* base = static_cast<uint8_t*>(surface->pixels);
     for (int sy = top; sy < bottom; ++sy) {
-        const uint32_t* src = &frame_.pixels[static_cast<size_t>((sy - originY_) / k) * frame_.width];
+        const uint32_t* src =
+            &frame_.pixels[static_cast<size_t>((sy - originY_) / k) * frame_.width];
         uint8_t* row = base + static_cast<size_t>(sy) * surface->pitch;
         for (int sx = left; sx < right; ++sx) {
             const uint32_t rgb = src[(sx - originX_) / k];

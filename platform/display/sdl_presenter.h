@@ -63,14 +63,16 @@ private:
 
     SDL_Window* window_ = nullptr;
     int frameWidth_ = 0, frameHeight_ = 0;
-    int scale_ = 1;                  // the factor the window was sized for
-    int shownScale_ = 1;             // the factor the picture is drawn at in the surface
+    int scale_ = 1;                 // the factor the window was sized for
+    int shownScale_ = 1;            // the factor the picture is drawn at in the surface
     int originX_ = 0, originY_ = 0; // where the picture starts in the surface
     int fixedScale_ = 0;
     bool pointerInside_ = false;
     bool hostPointerHidden_ = false;
     void ShowHostPointer(bool shown);
-    void UpdateHostPointer() { ShowHostPointer(!(pointerInside_ && programPointer_ && !suspended_)); }
+    void UpdateHostPointer() {
+        ShowHostPointer(!(pointerInside_ && programPointer_ && !suspended_));
+    }
     RgbImage frame_, next_;
     std::vector<FrameRect> changed_;
 };

@@ -1,6 +1,5 @@
 // The SDL window's events: keys through the BIOS key table and typed text, the pointer in
-// picture pixels (converted from window pixels),
-// the close button, and redraws after exposure.
+// picture pixels (converted from window pixels), the close button, and redraws after exposure.
 #include "platform/display/sdl_presenter.h"
 #include "platform/input/event_pump.h"
 #include "platform/input/host_input_source.h"
