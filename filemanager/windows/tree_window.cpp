@@ -100,7 +100,7 @@ bool TreeWindow::Validate(std::uint16_t command, void* info) {
 // --- Title, menu, sizes --------------------------------------------------------------------
 
 std::string TreeWindow::Title(int width) const {
-    return kit::ShortenPathToWidth(GetTitle(), width, GetFont());
+    return kit::ShortenPathToWidth(GetTitle(), width, TitleFont());
 }
 
 void TreeWindow::ShowPathInTitle(const void* info) {
