@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,25 +31,16 @@ const std::string Start = "wait 300\nkey Enter\nwait 3000\n";
 class NorpFileCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("norp-files-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-               std::to_string(::getpid()));
-        fs::remove_all(dir);
         for (const char* d : {"docs", "dest", "work", "data"})
             fs::create_directories(dir / d);
         for (const char* f : {"alpha.txt", "beta.txt", "delta.exe", "gamma.doc", "notes.txt"})
             std::ofstream(dir / "docs" / f) << "content of " << f << "\n";
-        fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "norp", dir / "norp");
-        fs::permissions(dir / "norp", fs::perms::owner_all);
-        fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "NORP.WKR", dir / "NORP.WKR");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     RunResult Run(const std::string& script) {
         std::ofstream(dir / "script.txt") << script;
         RunResult r = platform::e2e::RunProgram(
-            norp::e2e::StartIn(dir, dir / "norp"),
+            norp::e2e::StartIn(dir, folder.Program()),
             {"PLATFORM_DISPLAY=headless", norp::e2e::DriveMapIn(dir),
              "XDG_DATA_HOME=" + (dir / "data").string(), "HOME=" + dir.string(), "NORP",
              "PLATFORM_SCRIPT=" + (dir / "script.txt").string()},
@@ -78,7 +67,8 @@ protected:
         return "click " + std::to_string(x) + " " + std::to_string(y) + "\nwait 300\n";
     }
 
-    fs::path dir;
+    const norp::e2e::ProgramFolder folder{"files"};
+    const fs::path dir = folder.Root();
 };
 
 TEST_F(NorpFileCommands, TaggedFilesCopiedIntoAnotherWindowArriveAndItsTotalsFollow) {

@@ -1,11 +1,10 @@
 // "Format Floppy Disk..." in a headless session: the dialog over drive A:, a typed label, the
 // question answered Yes and a format whose result the peer tools read; keys that would end
 // the program while the diskette is formatted are not taken.
+#include "tests/e2e/filemanager/norp_drives.h"
 #include "tests/e2e/platform/process_runner.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,13 +15,9 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(NorpFormat, FormatsDriveAWithTheTypedLabel) {
-    const fs::path root = fs::temp_directory_path() / ("norp-format-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root / "prog");
+    const norp::e2e::ProgramFolder folder("format", "prog");
+    const fs::path root = folder.Root();
     fs::create_directories(root / "c");
-    fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "norp", root / "prog" / "norp");
-    fs::permissions(root / "prog" / "norp", fs::perms::owner_all);
-    fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "NORP.WKR", root / "prog" / "NORP.WKR");
     const fs::path image = root / "disks" / "a.img"; // its folder is made by the format
     // The Disk menu, Format; the label line; OK; Yes; Alt+X while formatting is dropped.
     std::ofstream(root / "script.txt") << "wait 300\nkey Enter\nwait 3000\n"
@@ -32,7 +27,7 @@ TEST(NorpFormat, FormatsDriveAWithTheTypedLabel) {
                                           "click 230 335\nwait 300\nkey Enter\nwait 200\n"
                                           "key Alt+X\nwait 20000\nkey Alt+X\nwait 500\n";
     platform::e2e::RunResult r = platform::e2e::RunProgram(
-        {(root / "prog" / "norp").string()},
+        {folder.Program().string()},
         {"PLATFORM_DISPLAY=headless", "TZ=UTC", "DOS_DRIVES=A:[1440]=" + image.string() +
                                                    ";C:=" + (root / "c").string(),
          "XDG_DATA_HOME=" + (root / "prog").string(), "HOME=" + root.string(),
@@ -47,7 +42,6 @@ TEST(NorpFormat, FormatsDriveAWithTheTypedLabel) {
     EXPECT_NE(listing.find("1 457 664 bytes free"), std::string::npos) << listing;
     // The dialog showed drive A: with the 1.44 MB capacity marked.
     EXPECT_TRUE(fs::exists(root / "dialog.bmp"));
-    fs::remove_all(root);
 }
 
 } // namespace
