@@ -31,8 +31,8 @@ public:
         std::string pattern =
             (std::filesystem::temp_directory_path() / ("norp-" + name + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::filesystem::filesystem_error("mkdtemp", pattern,
-                                                    std::error_code(errno, std::generic_category()));
+            throw std::filesystem::filesystem_error(
+                "mkdtemp", pattern, std::error_code(errno, std::generic_category()));
         root_ = pattern;
         programDir_ = programDir.empty() ? root_ : root_ / programDir;
         std::filesystem::create_directories(programDir_);

@@ -28,8 +28,8 @@ TEST(NorpFormat, FormatsDriveAWithTheTypedLabel) {
                                           "key Alt+X\nwait 20000\nkey Alt+X\nwait 500\n";
     platform::e2e::RunResult r = platform::e2e::RunProgram(
         {folder.Program().string()},
-        {"PLATFORM_DISPLAY=headless", "TZ=UTC", "DOS_DRIVES=A:[1440]=" + image.string() +
-                                                   ";C:=" + (root / "c").string(),
+        {"PLATFORM_DISPLAY=headless", "TZ=UTC",
+         "DOS_DRIVES=A:[1440]=" + image.string() + ";C:=" + (root / "c").string(),
          "XDG_DATA_HOME=" + (root / "prog").string(), "HOME=" + root.string(),
          "PLATFORM_SCRIPT=" + (root / "script.txt").string(), "NORP", "NORP_FIRST_MODE"},
         std::chrono::seconds(60));
