@@ -139,11 +139,6 @@ bool InTree(const DirectoryNode* node, const DirectoryNode* root) {
     return node == root;
 }
 
-// a lies at or below b, by path on the same drive.
-bool AtOrBelow(const std::string& a, const std::string& b) {
-    return a == b || (a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '\\');
-}
-
 } // namespace
 
 DirTreeView::DirTreeView() {

@@ -47,4 +47,8 @@ int NameCaseModeOf(const DisplaySettings* settings) {
     return NameCaseTable[settings->NameCase];
 }
 
+bool AtOrBelow(std::string_view a, std::string_view b) {
+    return a == b || (a.size() > b.size() && a.substr(0, b.size()) == b && a[b.size()] == '\\');
+}
+
 } // namespace norp

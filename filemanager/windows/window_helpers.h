@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace kit {
 class Bitmap;
@@ -29,5 +30,7 @@ int ClampPixelOffset(int offset, int contentWidth, int viewWidth);
 int NameCaseModeOf(const DisplaySettings* settings);
 // Broadcast to the view's owner; the answer (nil when nobody consumed it).
 void* TellOwner(kit::View& view, std::uint16_t command, void* info);
+// The DOS path a lies at or below the directory b (the same path, or inside it).
+bool AtOrBelow(std::string_view a, std::string_view b);
 
 } // namespace norp

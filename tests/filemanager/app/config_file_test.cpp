@@ -83,7 +83,7 @@ protected:
 TEST_F(ConfigFileTest, WritesTheFixedPartByteForByte) {
     ProgramSettings settings = KnownSettings();
     FakeHost host = KnownHost();
-    KeptAssociationList associations;
+    testing::KeptAssociationList associations;
     kit::MemoryStream out;
     WriteConfig(out, settings, host, associations);
     ASSERT_TRUE(out.Ok());
@@ -163,7 +163,7 @@ struct FullFile {
 FullFile WriteFullFile() {
     ProgramSettings settings = KnownSettings();
     FakeHost host = KnownHost();
-    KeptAssociationList associations;
+    testing::KeptAssociationList associations;
     {
         kit::MemoryStream list;
         list.WriteU16(2);
@@ -204,7 +204,7 @@ FullFile WriteFullFile() {
 struct ReadOutcome {
     ProgramSettings Settings = StartupDefaults();
     FakeHost Host;
-    KeptAssociationList Associations;
+    testing::KeptAssociationList Associations;
     FakeDesktop Desktop;
     ConfigReadResult Result;
     DesktopReadResult DesktopResult;
@@ -248,8 +248,8 @@ TEST_F(ConfigFileTest, RoundTripGivesBackEverything) {
 
     ASSERT_EQ(o.Associations.Items().size(), 2u);
     EXPECT_EQ(o.Associations.Items()[0],
-              (KeptAssociationList::Item{".txt", "C:\\BIN\\EDIT.EXE", 1}));
-    EXPECT_EQ(o.Associations.Items()[1], (KeptAssociationList::Item{".", "", 2}));
+              (testing::KeptAssociationList::Item{".txt", "C:\\BIN\\EDIT.EXE", 1}));
+    EXPECT_EQ(o.Associations.Items()[1], (testing::KeptAssociationList::Item{".", "", 2}));
 
     EXPECT_TRUE(o.DesktopResult.WindowsRestored);
     EXPECT_EQ(o.Desktop.Restored, (std::vector<std::uint16_t>{7, 9}));
@@ -639,7 +639,11 @@ TEST_F(ConfigFileTest, DamagedFilesKeepTheDefaultsAndSaySo) {
                   c.CommandTaken ? KnownSettings().CustomViewerCommand : "");
         // Nothing is applied from a block that was not read whole, and a refused mouse value
         // never reaches the driver.
-        EXPECT_EQ(o.Host.ColorsSet.has_value(), c.Applied);
+        // The colours and the scheme only after blocks that were sound.
+        const bool colorsTaken = c.Applied && c.CommandTaken && !c.Defaulted && !c.FlagsDefaulted;
+        EXPECT_EQ(o.Host.ColorsSet.has_value(), colorsTaken);
+        EXPECT_EQ(o.Host.SchemeSet.has_value(), colorsTaken);
+        EXPECT_EQ(o.Result.ColorsTaken, colorsTaken);
         EXPECT_EQ(o.Host.MouseSet.has_value(), c.Applied && display.MouseHorizontalSpeed != 0);
         if (!c.AssociationsTaken) {
             EXPECT_TRUE(o.Associations.Items().empty());
@@ -649,10 +653,41 @@ TEST_F(ConfigFileTest, DamagedFilesKeepTheDefaultsAndSaySo) {
     }
 }
 
+// A right header over a body of one repeated byte: the system's colours stay (they are what
+// makes the message readable), and the file written at exit reads back without complaint.
+TEST_F(ConfigFileTest, AFilledBodyKeepsTheSystemColoursAndWritesASoundFile) {
+    for (const std::uint8_t fill : {0x00, 0xFF, 0x10}) {
+        SCOPED_TRACE(static_cast<int>(fill));
+        boxes.Shown.clear();
+        Bytes data = WriteFullFile().Data;
+        data.resize(32);
+        data.resize(32 + 8000, fill);
+        ReadOutcome o = ReadFile(data);
+        EXPECT_EQ(boxes.Ids(), (std::vector<std::uint16_t>{ConfigText::Invalid}));
+        EXPECT_TRUE(o.Result.HeaderOk);
+        EXPECT_FALSE(o.Host.ColorsSet.has_value());
+        EXPECT_FALSE(o.Host.SchemeSet.has_value());
+
+        // At exit: the settings as read, the colours of the running system.
+        FakeHost running = KnownHost();
+        kit::MemoryStream saved;
+        saved.SetTypeRegistry(&WindowRegistry());
+        WriteConfig(saved, o.Settings, running, o.Associations);
+        FakeDesktop desktop;
+        WriteDesktopPart(saved, desktop);
+        boxes.Shown.clear();
+        ReadOutcome again = ReadFile(saved.Bytes());
+        EXPECT_TRUE(boxes.Shown.empty());
+        EXPECT_FALSE(again.Result.Damaged);
+        EXPECT_EQ(again.Host.ColorsSet, running.Colors);
+        kit::TheHistory().Clear();
+    }
+}
+
 TEST_F(ConfigFileTest, AColourSchemeOfLengthZeroKeepsTheColours) {
     ProgramSettings settings;
     FakeHost host;
-    KeptAssociationList associations;
+    testing::KeptAssociationList associations;
     kit::MemoryStream out;
     WriteConfig(out, settings, host, associations);
     out.Seek(0);
