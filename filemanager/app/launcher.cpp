@@ -14,10 +14,8 @@
 #include "kit/views/application.h"
 #include "kit/views/window.h"
 #include "platform/dos/file_services.h"
+#include "platform/dos/process.h"
 #include "platform/input/event_pump.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -51,9 +49,7 @@ std::string HostPathOf(std::string_view dosPath) {
 
 bool HostExecutable(const LaunchFile& file) {
     const std::string host = HostPathOf(file.Path());
-    struct stat st {};
-    return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(host.c_str(), X_OK) == 0;
+    return platform::dos::IsExecutableHostFile(host);
 }
 
 std::string TrimBlanks(std::string_view text) {
@@ -124,9 +120,7 @@ bool AskParameters(const std::string& program, std::string& parameters) {
 std::string ExistingFileAt(std::string_view text) {
     if (text.find_first_of("/\\:") == std::string_view::npos) return {};
     const std::string host = text.starts_with('/') ? std::string(text) : HostPathOf(text);
-    struct stat st {};
-    return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? host
-                                                                                   : std::string();
+    return platform::dos::IsRegularHostFile(host) ? host : std::string();
 }
 
 } // namespace

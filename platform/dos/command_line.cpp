@@ -14,12 +14,6 @@ namespace platform::dos {
 
 namespace {
 
-bool Executable(const std::string& host) {
-    struct stat st {};
-    return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::faccessat(AT_FDCWD, host.c_str(), X_OK, AT_EACCESS) == 0;
-}
-
 bool LooksLikePath(std::string_view name) {
     return name.find_first_of("/\\") != std::string_view::npos ||
            (name.size() >= 2 && name[1] == ':');
@@ -32,6 +26,15 @@ std::string BaseName(std::string_view p) {
 
 } // namespace
 
+bool IsRegularHostFile(const std::string& host) {
+    struct stat st {};
+    return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsExecutableHostFile(const std::string& host) {
+    return IsRegularHostFile(host) && ::faccessat(AT_FDCWD, host.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
 std::string FindOnPathList(FileServices& services, std::string_view name) {
     if (name.empty())
         return {};
@@ -41,7 +44,7 @@ std::string FindOnPathList(FileServices& services, std::string_view name) {
             host = std::string(name);
         else if (services.HostPathOf(name, host) != ErrCode::Ok)
             return {};
-        return Executable(host) ? host : std::string();
+        return IsExecutableHostFile(host) ? host : std::string();
     }
     const char* path = std::getenv("PATH");
     if (!path)
@@ -54,14 +57,14 @@ std::string FindOnPathList(FileServices& services, std::string_view name) {
         if (dir.empty() || dir[0] != '/')
             continue; // never the current directory
         std::string candidate = std::string(dir) + "/" + std::string(name);
-        if (Executable(candidate))
-            return candidate;
+        if (IsExecutableHostFile(candidate)) return candidate;
     }
     return {};
 }
 
 std::string ShellInterpreter() {
-    if (const char* shell = std::getenv("SHELL"); shell && *shell == '/' && Executable(shell))
+    if (const char* shell = std::getenv("SHELL");
+        shell && *shell == '/' && IsExecutableHostFile(shell))
         return shell;
     return "/bin/sh";
 }

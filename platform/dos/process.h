@@ -99,6 +99,10 @@ Err BuildRequest(FileServices& services, const ExecSpec& spec, ExecRequest& requ
 Err ExecProgram(FileServices& services, ProcessRunner& runner, const ExecSpec& spec,
                 const ExecHooks& hooks, int& exitCode);
 
+// Whether the host path names a regular file, and one the user may execute.
+bool IsRegularHostFile(const std::string& host);
+bool IsExecutableHostFile(const std::string& host);
+
 // A PATH search for a regular file the user may execute. A name with '/', '\' or a drive is
 // taken as a path. The result is a host path; empty when not found.
 std::string FindOnPathList(FileServices& services, std::string_view name);
