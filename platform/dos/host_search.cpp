@@ -2,6 +2,7 @@
 // pseudo-entry, "." and "..", direct lookups for patterns without wildcards.
 #include "platform/dos/dos_services.h"
 #include "platform/dos/host_state.h"
+#include "platform/dos/listing_pool.h"
 #include "platform/fat/fat_volume.h"
 #include "platform/dos/packed_time.h"
 #include "platform/dos/wildcard.h"
@@ -10,9 +11,8 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <functional>
+#include <deque>
 #include <memory>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -20,30 +20,61 @@ namespace platform::dos {
 
 namespace {
 
-// An entry read ahead: its name from the directory, then its lstat and attribute-store read,
-// done for a whole chunk of entries on a few worker threads and handed back in order.
+// An entry read ahead: its name and inode from the directory, then its lstat and (unless the
+// memo of store reads answers for it) its attribute-store read, made on a worker thread.
 struct Ahead {
     std::string name;
+    std::uint64_t ino = 0;         // as the directory gives it
+    bool memoKnown = false;        // the memo holds a read of that inode ...
+    struct timespec memoCtime {};  // ... made while its ctime was this
     struct stat st {};
     bool statOk = false;
     bool storeRead = false;
     StoreRead store;
 };
 
-// Entries a chunk reads ahead: few at first, so that a small directory or the first entry
-// of a big one costs little; more for the chunks prepared while others are handed out.
-constexpr std::size_t FirstChunk = 64, LaterChunk = 2048;
-// Chunks of at least this many entries are spread over the workers.
-constexpr std::size_t ParallelChunk = 256;
-constexpr unsigned MaxWorkers = 8;
+// A run of entries prepared together, on a worker or on the searching thread. It touches
+// nothing but its entries and the directory descriptor, which its search keeps open until
+// every run it started is finished.
+class Chunk final : public ListingTask {
+public:
+    int fd = -1;
+    bool readStore = false;
+    std::uint64_t dirDev = 0;
+    std::vector<Ahead> entries; // the first `count` are in use; the rest wait for reuse
+    std::size_t count = 0;
+    void Run() override;
+};
+
+void Chunk::Run() {
+    for (std::size_t i = 0; i < count; ++i) {
+        Ahead& a = entries[i];
+        a.storeRead = false;
+        a.statOk = ::fstatat(fd, a.name.c_str(), &a.st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!a.statOk || !readStore || S_ISLNK(a.st.st_mode))
+            continue;
+        // The memo's answer holds while the inode's ctime is the one it was read with.
+        if (a.memoKnown && std::uint64_t(a.st.st_ino) == a.ino &&
+            std::uint64_t(a.st.st_dev) == dirDev && a.st.st_ctim.tv_sec == a.memoCtime.tv_sec &&
+            a.st.st_ctim.tv_nsec == a.memoCtime.tv_nsec)
+            continue;
+        ReadStoreAhead(fd, a.name, a.store);
+        a.storeRead = true;
+    }
+}
+
+// Entries the first run reads: few, so that a small directory or the first entry of a big one
+// costs little and starts no threads; then runs of LaterChunk, up to AheadPerWorker of them
+// for each worker queued ahead of the one handed out.
+constexpr std::size_t FirstChunk = 64, LaterChunk = 256, AheadPerWorker = 3;
 
 class HostSearch : public SearchState {
 public:
     HostSearch(HostState& s) : state(s) { ++state.openSearches; }
     ~HostSearch() override {
-        // The workers use the directory's descriptor: they finish before it closes.
-        if (preparing.joinable())
-            preparing.join();
+        // The workers use the directory's descriptor and the runs: they finish first.
+        for (auto& c : queued)
+            state.Pool().Cancel(*c);
         if (fd >= 0)
             ::close(fd);
         --state.openSearches;
@@ -63,14 +94,15 @@ public:
     std::shared_ptr<DirListing> recording;
 
     // The next entry of the directory; false at its end (errno 0) or on a read error.
-    bool NextEntry(std::string_view& name, unsigned char& type) {
+    bool NextEntry(std::string_view& name, unsigned char& type, std::uint64_t& ino) {
         if (replay) {
             errno = 0;
             if (replayNext >= replay->entries.size())
                 return false;
             const auto& e = replay->entries[replayNext++];
-            name = e.first;
-            type = e.second;
+            name = e.name;
+            type = e.type;
+            ino = e.ino;
             return true;
         }
         if (next >= filled) {
@@ -94,8 +126,9 @@ public:
         next += de->d_reclen;
         name = de->d_name;
         type = de->d_type;
+        ino = std::uint64_t(de->d_ino);
         if (recording)
-            recording->entries.emplace_back(std::string(name), type);
+            recording->entries.push_back(DirListing::Entry{std::string(name), type, ino});
         return true;
     }
     std::string mask;
@@ -105,13 +138,29 @@ public:
     std::string label;
     std::string relDir;
     struct stat dirSt {}, parentSt {};
-    std::vector<Ahead> ahead; // the chunk being handed out
-    std::size_t aheadNext = 0;
-    std::vector<Ahead> coming; // the chunk after it, prepared meanwhile by `preparing`
-    std::thread preparing;
-    bool haveComing = false;
+    // The run being handed out, the runs queued after it in directory order, runs for reuse.
+    std::unique_ptr<Chunk> current;
+    std::size_t currentNext = 0;
+    std::deque<std::unique_ptr<Chunk>> queued;
+    std::vector<std::unique_ptr<Chunk>> spare;
+    bool started = false;
     bool namesEnded = false; // the directory was read to its end (or failed: endError)
     int endError = 0;
+
+    std::unique_ptr<Chunk> TakeChunk(bool readStore) {
+        std::unique_ptr<Chunk> c;
+        if (spare.empty()) {
+            c = std::make_unique<Chunk>();
+        } else {
+            c = std::move(spare.back());
+            spare.pop_back();
+        }
+        c->fd = fd;
+        c->readStore = readStore;
+        c->dirDev = std::uint64_t(dirSt.st_dev);
+        c->count = 0;
+        return c;
+    }
 };
 
 bool Admitted(std::uint8_t e, std::uint8_t allowed, std::uint8_t required) {
@@ -148,25 +197,17 @@ bool Addressable(std::string_view name) {
     return name.find_first_of("\\*?") == std::string_view::npos;
 }
 
-// The lstat and, where a store may hold something, the store read of each entry.
-void Prepare(int dirFd, bool readStore, Ahead* first, Ahead* last) {
-    for (Ahead* a = first; a != last; ++a) {
-        a->statOk = ::fstatat(dirFd, a->name.c_str(), &a->st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (a->statOk && readStore && !S_ISLNK(a->st.st_mode)) {
-            ReadStoreAhead(dirFd, a->name, a->store);
-            a->storeRead = true;
-        }
-    }
-}
-
-// Reads up to count names that the search may return.
-void ReadNames(HostSearch& hs, Search& search, std::size_t count, std::vector<Ahead>& into) {
-    into.clear();
-    while (into.size() < count) {
+// Reads up to count names that the search may return into a run, each with what the memo
+// of store reads knows of its inode.
+void ReadNames(HostSearch& hs, Search& search, std::size_t count, Chunk& into) {
+    into.count = 0;
+    StoreMemo& memo = hs.state.storeMemo;
+    while (into.count < count) {
         errno = 0;
         std::string_view n;
         unsigned char type = DT_UNKNOWN;
-        if (!hs.NextEntry(n, type)) {
+        std::uint64_t ino = 0;
+        if (!hs.NextEntry(n, type, ino)) {
             hs.endError = errno;
             hs.namesEnded = true;
             break;
@@ -188,52 +229,56 @@ void ReadNames(HostSearch& hs, Search& search, std::size_t count, std::vector<Ah
                       : (hs.required & Attr::Directory) != 0)
                 continue;
         }
-        into.push_back(Ahead{std::string(n)});
+        if (into.entries.size() <= into.count)
+            into.entries.emplace_back();
+        Ahead& a = into.entries[into.count++];
+        a.name.assign(n);
+        a.ino = ino;
+        a.memoKnown = into.readStore && memo.Peek(into.dirDev, ino, a.memoCtime);
     }
 }
 
-// Prepares a chunk, spread over the workers when it is big.
-void PrepareChunk(int fd, bool readStore, std::vector<Ahead>& chunk) {
-    Ahead* begin = chunk.data();
-    const std::size_t count = chunk.size();
-    const unsigned workers =
-        count < ParallelChunk ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, MaxWorkers);
-    if (workers <= 1) {
-        Prepare(fd, readStore, begin, begin + count);
-        return;
+// Keeps the workers fed: reads and queues runs until enough wait ahead of the one handed out.
+// The names are read on this thread only (the remembered listing and the memo are kept here).
+void TopUp(HostSearch& hs, Search& search, bool readStore) {
+    ListingPool& pool = hs.state.Pool();
+    const std::size_t limit = std::max<std::size_t>(2, AheadPerWorker * pool.Workers());
+    while (!hs.namesEnded && hs.queued.size() < limit) {
+        std::unique_ptr<Chunk> c = hs.TakeChunk(readStore);
+        ReadNames(hs, search, LaterChunk, *c);
+        if (c->count == 0) {
+            hs.spare.push_back(std::move(c));
+            break;
+        }
+        pool.Submit(*c);
+        hs.queued.push_back(std::move(c));
     }
-    std::vector<std::thread> threads;
-    const std::size_t share = (count + workers - 1) / workers;
-    for (unsigned w = 1; w < workers; ++w) {
-        const std::size_t from = std::min(count, w * share), to = std::min(count, from + share);
-        if (from < to) threads.emplace_back(Prepare, fd, readStore, begin + from, begin + to);
-    }
-    Prepare(fd, readStore, begin, begin + std::min(count, share));
-    for (std::thread& t : threads)
-        t.join();
 }
 
-// Makes the next chunk the one handed out: the one prepared meanwhile, or (the first) one
-// read and prepared now; then the chunk after it is read and prepared while this one goes.
-// The names are read on this thread only (the remembered listing is kept here); the workers
-// make system calls on the descriptor and touch nothing else.
+// Makes the next run the one handed out. The first is read and prepared on this thread (after
+// queuing the ones after it, when there are more); later ones come from the queue, finished
+// here when no worker has taken them yet.
 void NextChunk(HostSearch& hs, Search& search, bool readStore) {
-    if (hs.haveComing) {
-        hs.preparing.join();
-        hs.ahead.swap(hs.coming);
-        hs.haveComing = false;
-    } else {
-        ReadNames(hs, search, FirstChunk, hs.ahead);
-        PrepareChunk(hs.fd, readStore, hs.ahead);
+    if (hs.current)
+        hs.spare.push_back(std::move(hs.current));
+    hs.currentNext = 0;
+    if (!hs.started) {
+        hs.started = true;
+        std::unique_ptr<Chunk> first = hs.TakeChunk(readStore);
+        ReadNames(hs, search, FirstChunk, *first);
+        if (!hs.namesEnded)
+            TopUp(hs, search, readStore);
+        first->Run();
+        hs.current = std::move(first);
+        return;
     }
-    hs.aheadNext = 0;
-    if (hs.namesEnded)
+    if (hs.queued.empty())
         return;
-    ReadNames(hs, search, LaterChunk, hs.coming);
-    if (hs.coming.empty())
-        return;
-    hs.haveComing = true;
-    hs.preparing = std::thread(PrepareChunk, hs.fd, readStore, std::ref(hs.coming));
+    std::unique_ptr<Chunk> c = std::move(hs.queued.front());
+    hs.queued.pop_front();
+    TopUp(hs, search, readStore);
+    hs.state.Pool().Finish(*c);
+    hs.current = std::move(c);
 }
 
 // Opens the directory of a wildcard search for reading, straight from the one that holds it,
@@ -285,6 +330,12 @@ Err StartScan(HostState& s, DriveRecord& d, Resolved& dr, const std::string& mas
 }
 
 } // namespace
+
+ListingPool& HostState::Pool() {
+    if (!listingPool)
+        listingPool = std::make_unique<ListingPool>(ListingPool::DefaultWorkers());
+    return *listingPool;
+}
 
 Err DosServices::FindFirst(P pattern, std::uint16_t attrWord, Search& search, SearchRec& rec) {
     FindClose(search);
@@ -407,8 +458,8 @@ Err DosServices::FindNext(Search& search, SearchRec& rec) {
     }
     const int fd = hs->fd;
     for (;;) {
-        if (hs->aheadNext >= hs->ahead.size()) {
-            if (hs->namesEnded && !hs->haveComing) {
+        if (!hs->current || hs->currentNext >= hs->current->count) {
+            if (hs->started && hs->namesEnded && hs->queued.empty()) {
                 const int e = hs->endError;
                 search.Close();
                 return e ? ErrorFromErrno(e, ErrContext::Read) : ErrCode::NoMoreFiles;
@@ -416,7 +467,7 @@ Err DosServices::FindNext(Search& search, SearchRec& rec) {
             NextChunk(*hs, search, !d.noStore && !s.forceNoStore);
             continue;
         }
-        Ahead& a = hs->ahead[hs->aheadNext++];
+        Ahead& a = hs->current->entries[hs->currentNext++];
         if (!a.statOk)
             continue; // vanished in between
         if (!Describe(s, d, fd, hs->relDir, a.name, a.st, rec, a.storeRead ? &a.store : nullptr))
