@@ -132,6 +132,7 @@ public:
         return true;
     }
     std::string mask;
+    bool matchesAll = false; // "*.*": every name
     std::uint8_t allowed = 0, required = 0;
     bool isRoot = false;
     int phase = 0;        // 0 label, 1 ".", 2 "..", 3 entries
@@ -194,7 +195,10 @@ bool Describe(HostState& s, DriveRecord& d, int dirFd, const std::string& relDir
 }
 
 bool Addressable(std::string_view name) {
-    return name.find_first_of("\\*?") == std::string_view::npos;
+    for (char c : name)
+        if (c == '\\' || c == '*' || c == '?')
+            return false;
+    return true;
 }
 
 // Reads up to count names that the search may return into a run, each with what the memo
@@ -218,7 +222,7 @@ void ReadNames(HostSearch& hs, Search& search, std::size_t count, Chunk& into) {
             ++search.skipped;
             continue;
         }
-        if (!MatchWildcard(hs.mask, n))
+        if (!hs.matchesAll && !MatchWildcard(hs.mask, n))
             continue;
         // Where the directory tells the entry's type, a directory that is not admitted, or
         // anything else when only directories are asked for, is passed over without looking
@@ -316,6 +320,7 @@ Err StartScan(HostState& s, DriveRecord& d, Resolved& dr, const std::string& mas
     }
     hs->drive = &d;
     hs->mask = mask;
+    hs->matchesAll = mask == "*.*";
     hs->allowed = allowed;
     hs->required = required;
     hs->isRoot = dr.isRoot;
