@@ -119,7 +119,7 @@ inline void CopyString(uint8_t* to, const uint8_t* from, size_t count) {
 // invalid code, the end of the data or the image's last row.
 //
 // The indices are written into a buffer that keeps as much of the image as it can (all of it
-// up to a few million pixels), and each table entry keeps where its string was last written:
+// up to a million pixels), and each table entry keeps where its string was last written:
 // a string is copied from there. Where that part of the buffer has been dropped, the string is
 // rebuilt back to front from the entry's prefix code and last index. Every position the loop
 // changes is a local, so that the byte stores cannot be taken to change them.
@@ -136,7 +136,7 @@ void DecodeLzw(CodeWindow& window, const GifImage& image, GifSink& sink) {
     Entry* const table = entries.data();
     const size_t rowWidth = image.Width;
     std::vector<uint8_t> buffer(
-        std::max(std::clamp<size_t>(rowWidth * image.Height, 1 << 16, 1 << 23), rowWidth * 4) +
+        std::max(std::clamp<size_t>(rowWidth * image.Height, 1 << 16, 1 << 20), rowWidth * 4) +
         Slack);
     uint8_t* const indices = buffer.data();
     uint64_t base = 0;           // stream position of indices[0]
