@@ -75,8 +75,7 @@ bool ListOnce(FileServices& dos) {
 std::unique_ptr<DosServices> FreshServices() {
     DriveMap map;
     std::string error;
-    if (!ParseDriveMap("C:=" + Map().Host("c"), "/", "/", map, error))
-        return nullptr;
+    if (!ParseDriveMap("C:=" + Map().Host("c"), "/", "/", map, error)) return nullptr;
     return std::make_unique<DosServices>(std::move(map));
 }
 
@@ -86,15 +85,13 @@ std::unique_ptr<DosServices> FreshServices() {
 // read of every entry spread over `threads` threads. False when the directory cannot be read.
 bool PlainListing(const std::string& dir, unsigned threads) {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     std::vector<char> names; // NUL-ended names one after the other
     std::vector<std::size_t> starts;
     char buffer[32768];
     for (;;) {
         const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         for (long at = 0; at < n;) {
             const auto* de = reinterpret_cast<const struct dirent64*>(buffer + at);
             at += de->d_reclen;
@@ -111,13 +108,11 @@ bool PlainListing(const std::string& dir, unsigned threads) {
         for (std::size_t i = from; i < to; ++i) {
             const char* name = names.data() + starts[i];
             struct stat st;
-            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
+            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             char value[16];
-            XattrArgs args{std::uint64_t(reinterpret_cast<std::uintptr_t>(value)), sizeof value,
-                           0};
-            ::syscall(464 /* getxattrat */, fd, name, AT_SYMLINK_NOFOLLOW, "user.DOSATTRIB",
-                      &args, sizeof args);
+            XattrArgs args{std::uint64_t(reinterpret_cast<std::uintptr_t>(value)), sizeof value, 0};
+            ::syscall(464 /* getxattrat */, fd, name, AT_SYMLINK_NOFOLLOW, "user.DOSATTRIB", &args,
+                      sizeof args);
         }
     };
     std::vector<std::thread> pool;
@@ -158,8 +153,7 @@ void FirstListingAgainstC(benchmark::State& state) {
         state, Pairs,
         [&] {
             auto dos = FreshServices();
-            if (!dos)
-                return -1.0;
+            if (!dos) return -1.0;
             bool ok = true;
             const double t = bench::SecondsOf([&] { ok = ListOnce(*dos); });
             return ok ? t : -1.0;
@@ -200,8 +194,7 @@ void SecondListingAgainstLs(benchmark::State& state) {
 void FindFirstNext(benchmark::State& state) {
     FileServices& dos = Map().Services();
     for (auto _ : state)
-        if (!ListOnce(dos))
-            state.SkipWithError("wrong entry count");
+        if (!ListOnce(dos)) state.SkipWithError("wrong entry count");
     state.SetItemsProcessed(state.iterations() * EntryCount);
 }
 
@@ -210,8 +203,7 @@ void FindFirstNextFresh(benchmark::State& state) {
         state.PauseTiming();
         auto dos = FreshServices();
         state.ResumeTiming();
-        if (!dos || !ListOnce(*dos))
-            state.SkipWithError("wrong entry count");
+        if (!dos || !ListOnce(*dos)) state.SkipWithError("wrong entry count");
         state.PauseTiming();
         dos.reset();
         state.ResumeTiming();
@@ -223,16 +215,14 @@ void PlainC(benchmark::State& state) {
     const std::string dir = Map().Host("c/big");
     const unsigned threads = Workers();
     for (auto _ : state)
-        if (!PlainListing(dir, threads))
-            state.SkipWithError("cannot read the directory");
+        if (!PlainListing(dir, threads)) state.SkipWithError("cannot read the directory");
     state.SetItemsProcessed(state.iterations() * EntryCount);
 }
 
 void LsFAlone(benchmark::State& state) {
     const std::string dir = Map().Host("c/big");
     for (auto _ : state)
-        if (!LsF(dir))
-            state.SkipWithError("ls failed");
+        if (!LsF(dir)) state.SkipWithError("ls failed");
     state.SetItemsProcessed(state.iterations() * EntryCount);
 }
 

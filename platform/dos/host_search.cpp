@@ -3,15 +3,15 @@
 #include "platform/dos/dos_services.h"
 #include "platform/dos/host_state.h"
 #include "platform/dos/listing_pool.h"
-#include "platform/fat/fat_volume.h"
 #include "platform/dos/packed_time.h"
 #include "platform/dos/wildcard.h"
+#include "platform/fat/fat_volume.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
-#include <deque>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -24,9 +24,9 @@ namespace {
 // memo of store reads answers for it) its attribute-store read, made on a worker thread.
 struct Ahead {
     std::string name;
-    std::uint64_t ino = 0;         // as the directory gives it
-    bool memoKnown = false;        // the memo holds a read of that inode ...
-    struct timespec memoCtime {};  // ... made while its ctime was this
+    std::uint64_t ino = 0;        // as the directory gives it
+    bool memoKnown = false;       // the memo holds a read of that inode ...
+    struct timespec memoCtime {}; // ... made while its ctime was this
     struct stat st {};
     bool statOk = false;
     bool storeRead = false;
@@ -51,8 +51,7 @@ void Chunk::Run() {
         Ahead& a = entries[i];
         a.storeRead = false;
         a.statOk = ::fstatat(fd, a.name.c_str(), &a.st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (!a.statOk || !readStore || S_ISLNK(a.st.st_mode))
-            continue;
+        if (!a.statOk || !readStore || S_ISLNK(a.st.st_mode)) continue;
         // The memo's answer holds while the inode's ctime is the one it was read with.
         if (a.memoKnown && std::uint64_t(a.st.st_ino) == a.ino &&
             std::uint64_t(a.st.st_dev) == dirDev && a.st.st_ctim.tv_sec == a.memoCtime.tv_sec &&
@@ -196,8 +195,7 @@ bool Describe(HostState& s, DriveRecord& d, int dirFd, const std::string& relDir
 
 bool Addressable(std::string_view name) {
     for (char c : name)
-        if (c == '\\' || c == '*' || c == '?')
-            return false;
+        if (c == '\\' || c == '*' || c == '?') return false;
     return true;
 }
 
@@ -222,8 +220,7 @@ void ReadNames(HostSearch& hs, Search& search, std::size_t count, Chunk& into) {
             ++search.skipped;
             continue;
         }
-        if (!hs.matchesAll && !MatchWildcard(hs.mask, n))
-            continue;
+        if (!hs.matchesAll && !MatchWildcard(hs.mask, n)) continue;
         // Where the directory tells the entry's type, a directory that is not admitted, or
         // anything else when only directories are asked for, is passed over without looking
         // it up (a link is never a directory: links to directories are not followed).
@@ -233,8 +230,7 @@ void ReadNames(HostSearch& hs, Search& search, std::size_t count, Chunk& into) {
                       : (hs.required & Attr::Directory) != 0)
                 continue;
         }
-        if (into.entries.size() <= into.count)
-            into.entries.emplace_back();
+        if (into.entries.size() <= into.count) into.entries.emplace_back();
         Ahead& a = into.entries[into.count++];
         a.name.assign(n);
         a.ino = ino;
@@ -263,21 +259,18 @@ void TopUp(HostSearch& hs, Search& search, bool readStore) {
 // queuing the ones after it, when there are more); later ones come from the queue, finished
 // here when no worker has taken them yet.
 void NextChunk(HostSearch& hs, Search& search, bool readStore) {
-    if (hs.current)
-        hs.spare.push_back(std::move(hs.current));
+    if (hs.current) hs.spare.push_back(std::move(hs.current));
     hs.currentNext = 0;
     if (!hs.started) {
         hs.started = true;
         std::unique_ptr<Chunk> first = hs.TakeChunk(readStore);
         ReadNames(hs, search, FirstChunk, *first);
-        if (!hs.namesEnded)
-            TopUp(hs, search, readStore);
+        if (!hs.namesEnded) TopUp(hs, search, readStore);
         first->Run();
         hs.current = std::move(first);
         return;
     }
-    if (hs.queued.empty())
-        return;
+    if (hs.queued.empty()) return;
     std::unique_ptr<Chunk> c = std::move(hs.queued.front());
     hs.queued.pop_front();
     TopUp(hs, search, readStore);
@@ -337,8 +330,7 @@ Err StartScan(HostState& s, DriveRecord& d, Resolved& dr, const std::string& mas
 } // namespace
 
 ListingPool& HostState::Pool() {
-    if (!listingPool)
-        listingPool = std::make_unique<ListingPool>(ListingPool::DefaultWorkers());
+    if (!listingPool) listingPool = std::make_unique<ListingPool>(ListingPool::DefaultWorkers());
     return *listingPool;
 }
 

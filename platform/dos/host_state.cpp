@@ -195,20 +195,17 @@ bool StoreMemo::Find(const HostId& id, const struct timespec& ctime, int& bits) 
 }
 
 bool StoreMemo::Peek(std::uint64_t dev, std::uint64_t ino, struct timespec& ctime) {
-    if (reads_.empty())
-        return false;
+    if (reads_.empty()) return false;
     const Read* r = nullptr;
     if (peekNext_ < reads_.size() && reads_[peekNext_].ino == ino && reads_[peekNext_].dev == dev) {
         r = &reads_[peekNext_];
     } else {
         std::uint32_t at = index_[SlotOf(dev, ino)];
-        if (at == Empty)
-            return false;
+        if (at == Empty) return false;
         r = &reads_[at];
     }
     peekNext_ = std::size_t(r - reads_.data()) + 1;
-    if (r->nsec < 0)
-        return false;
+    if (r->nsec < 0) return false;
     ctime.tv_sec = r->sec;
     ctime.tv_nsec = r->nsec;
     return true;

@@ -188,7 +188,6 @@ struct DirListing {
     std::vector<Entry> entries;
 };
 
-
 class HostState {
 public:
     HostState(DriveMap map, DosOptions options);

@@ -52,22 +52,18 @@ void ListingPool::Submit(ListingTask& task) {
 }
 
 bool ListingPool::TakeBack(ListingTask& task) {
-    if (task.state_.load(std::memory_order_acquire) != Queued)
-        return false;
+    if (task.state_.load(std::memory_order_acquire) != Queued) return false;
     std::lock_guard lock(mutex_);
-    if (task.state_.load(std::memory_order_relaxed) != Queued)
-        return false;
+    if (task.state_.load(std::memory_order_relaxed) != Queued) return false;
     // A search takes back its oldest task, which is near the front.
     auto it = std::find(queue_.begin(), queue_.end(), &task);
-    if (it != queue_.end())
-        queue_.erase(it);
+    if (it != queue_.end()) queue_.erase(it);
     task.state_.store(Idle, std::memory_order_relaxed);
     return true;
 }
 
 void ListingPool::WaitWhileRunning(ListingTask& task) {
-    if (task.state_.load(std::memory_order_acquire) == Idle)
-        return;
+    if (task.state_.load(std::memory_order_acquire) == Idle) return;
     // The worker marks the task finished under the lock and wakes through the pool's own
     // condition, so the task may be destroyed as soon as this returns.
     std::unique_lock lock(mutex_);
@@ -82,8 +78,7 @@ void ListingPool::Finish(ListingTask& task) {
 }
 
 void ListingPool::Cancel(ListingTask& task) {
-    if (!TakeBack(task))
-        WaitWhileRunning(task);
+    if (!TakeBack(task)) WaitWhileRunning(task);
 }
 
 void ListingPool::Work() {
@@ -92,8 +87,7 @@ void ListingPool::Work() {
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_)
-                return;
+            if (stopping_) return;
             task = queue_.front();
             queue_.pop_front();
             task->state_.store(Running, std::memory_order_relaxed);

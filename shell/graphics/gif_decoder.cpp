@@ -139,8 +139,8 @@ void DecodeLzw(CodeWindow& window, const GifImage& image, GifSink& sink) {
         std::max(std::clamp<size_t>(rowWidth * image.Height, 1 << 16, 1 << 20), rowWidth * 4) +
         Slack);
     uint8_t* const indices = buffer.data();
-    uint64_t base = 0;           // stream position of indices[0]
-    size_t start = 0, end = 0;   // the unfinished row
+    uint64_t base = 0;         // stream position of indices[0]
+    size_t start = 0, end = 0; // the unfinished row
     RowOrder rows(image);
 
     const uint8_t* const data = window.Data();

@@ -5,15 +5,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <filesystem>
-#include <map>
-#include <set>
-#include <sys/xattr.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <map>
+#include <set>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform::dos;
@@ -295,8 +295,7 @@ TEST_F(SearchTest, BigListingsShareTheServicesWorkers) {
         int n = 0;
         for (Err e = dos().FindFirst(pattern, 0x27, s, r); e == 0; e = dos().FindNext(s, r)) {
             names.insert(r.name);
-            if (++n % 20 == 0)
-                seen.merge(ThreadIds());
+            if (++n % 20 == 0) seen.merge(ThreadIds());
         }
         EXPECT_EQ(names.size(), std::size_t(n)) << pattern;
         return names.size();
@@ -331,8 +330,7 @@ TEST_F(SearchTest, AListingAgainShowsStoredBitsChangedSince) {
         std::map<std::string, std::uint8_t> attrs;
         Search s;
         SearchRec r;
-        for (Err e = dos().FindFirst("C:\\MEMO\\*.*", 0x27, s, r); e == 0;
-             e = dos().FindNext(s, r))
+        for (Err e = dos().FindFirst("C:\\MEMO\\*.*", 0x27, s, r); e == 0; e = dos().FindNext(s, r))
             attrs[r.name] = r.attr;
         return attrs;
     };

@@ -313,14 +313,22 @@ TEST(GifDecoderTest, CodeStreamsAtTheTurningPoints) {
         {"a code about to be made, then wider codes", 9, 1, pending, pendingPixels},
         {"strings across rows", 3, 3, pending, pendingPixels},
         {"a code about to be made right after the first",
-         6, 1, {{4, 3}, {3, 3}, {6, 3}, {7, 3}, {5, 4}}, {3, 3, 3, 3, 3, 3}},
+         6,
+         1,
+         {{4, 3}, {3, 3}, {6, 3}, {7, 3}, {5, 4}},
+         {3, 3, 3, 3, 3, 3}},
         // 3, 0 (makes 6 = "30"), 6 (makes 7 = "03", codes grow to 4 bits), a clear in 4 bits,
         // then 3-bit codes again: 1, 2 (makes 6 = "12"), 6 (makes 7), the end in 4 bits.
         {"a clear in the middle",
-         8, 1, {{4, 3}, {3, 3}, {0, 3}, {6, 3}, {4, 4}, {1, 3}, {2, 3}, {6, 3}, {5, 4}},
+         8,
+         1,
+         {{4, 3}, {3, 3}, {0, 3}, {6, 3}, {4, 4}, {1, 3}, {2, 3}, {6, 3}, {5, 4}},
          {3, 0, 3, 0, 1, 2, 1, 2}},
         {"two clears in a row, then a string from the new table",
-         5, 1, {{4, 3}, {1, 3}, {4, 3}, {4, 3}, {0, 3}, {0, 3}, {6, 3}, {5, 4}}, {1, 0, 0, 0, 0}},
+         5,
+         1,
+         {{4, 3}, {1, 3}, {4, 3}, {4, 3}, {0, 3}, {0, 3}, {6, 3}, {5, 4}},
+         {1, 0, 0, 0, 0}},
     };
     for (const Case& c : cases)
         for (const size_t subBlock : {size_t(1), size_t(255)}) {
