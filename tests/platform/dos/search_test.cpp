@@ -287,6 +287,7 @@ TEST_F(SearchTest, BigListingsShareTheServicesWorkers) {
         for (int i = 0; i < Files; ++i)
             ASSERT_TRUE(map.WriteHostFile(std::string(dir) + "/f" + std::to_string(i), ""));
     }
+    const std::size_t before = ThreadIds().size();
     std::set<std::string> seen = ThreadIds();
     auto listAll = [&](const char* pattern) {
         Search s;
@@ -312,8 +313,8 @@ TEST_F(SearchTest, BigListingsShareTheServicesWorkers) {
     dos().FindClose(open);
     EXPECT_EQ(dos().OpenSearchCount(), 0u);
     EXPECT_EQ(listAll("C:\\ONE\\*.*"), std::size_t(Files));
-    // This thread and the pool's workers, nothing started per listing or per run.
-    EXPECT_LE(seen.size(), 1 + ListingPool::DefaultWorkers());
+    // The threads there were and the pool's workers, nothing started per listing or per run.
+    EXPECT_LE(seen.size(), before + ListingPool::DefaultWorkers());
 }
 
 // A directory listed again takes what the memo of store reads answers only for entries
