@@ -4,6 +4,7 @@
 // afresh, and `ls -f` for a listing again by the same services. Run it pinned, for example
 // `taskset -c 0-7 build/bench/dos_listing_bench`; the pairs report the median and minimum of
 // the ratios ours/peer.
+#include "bench/bench_size.h"
 #include "bench/paired_figures.h"
 #include "platform/dos/testing/scoped_drive_map.h"
 
@@ -31,8 +32,8 @@ using namespace platform::dos;
 
 namespace {
 
-constexpr int EntryCount = 100000;
-constexpr int Pairs = 15;
+const int EntryCount = bench::Sized(100000, 300);
+const int Pairs = bench::Sized(15, 1);
 
 ScopedDriveMap& Map() {
     static std::unique_ptr<ScopedDriveMap> map = [] {
@@ -43,11 +44,10 @@ ScopedDriveMap& Map() {
             char name[64];
             std::snprintf(name, sizeof name, "%s/file%06d.dat", dir.c_str(), i);
             int fd = ::open(name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-            if (fd >= 0)
-                ::close(fd);
+            if (fd >= 0) ::close(fd);
         }
         // The services remember only what was over 1 s old when they read it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(bench::Sized(2100, 0)));
         return m;
     }();
     return *map;
@@ -230,7 +230,13 @@ void LsFAlone(benchmark::State& state) {
 
 BENCHMARK(FirstListingAgainstC)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SecondListingAgainstLs)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(FindFirstNext)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(FindFirstNextFresh)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(PlainC)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(LsFAlone)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(FindFirstNext)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(bench::MinSeconds(1.0))
+    ->UseRealTime();
+BENCHMARK(FindFirstNextFresh)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(bench::MinSeconds(1.0))
+    ->UseRealTime();
+BENCHMARK(PlainC)->Unit(benchmark::kMillisecond)->MinTime(bench::MinSeconds(1.0))->UseRealTime();
+BENCHMARK(LsFAlone)->Unit(benchmark::kMillisecond)->MinTime(bench::MinSeconds(1.0))->UseRealTime();

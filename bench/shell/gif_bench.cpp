@@ -1,5 +1,6 @@
 // Speed of the shell's GIF decoder against giflib on the same 640x480, 256-colour picture held
 // in memory, both decoding every pixel into one index buffer.
+#include "bench/bench_size.h"
 #include "bench/paired_figures.h"
 #include "shell/graphics/gif_decoder.h"
 #include "shell/graphics/picture_source.h"
@@ -344,7 +345,8 @@ BENCHMARK(BM_GifDecodeGiflib)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-// Both decoders side by side: interleaved pairs of 20 decodes each, the ratio ours/giflib.
+// Both decoders side by side: interleaved pairs of 20 decodes each (1 in a smoke run), the
+// ratio ours/giflib.
 void BM_GifOursAgainstGiflib(benchmark::State& state) {
     const Picture& picture = ThePicture();
     if (!picture.Usable) {
@@ -355,7 +357,7 @@ void BM_GifOursAgainstGiflib(benchmark::State& state) {
     auto timed = [&](bool (*decode)(const std::vector<uint8_t>&, std::vector<uint8_t>&)) {
         bool ok = true;
         const double t = bench::SecondsOf([&] {
-            for (int i = 0; i < 20; ++i) {
+            for (int i = 0, n = bench::Sized(20, 1); i < n; ++i) {
                 ok = decode(picture.Bytes, pixels) && ok;
                 benchmark::DoNotOptimize(pixels.data());
                 benchmark::ClobberMemory();
@@ -364,7 +366,8 @@ void BM_GifOursAgainstGiflib(benchmark::State& state) {
         return ok ? t : -1.0;
     };
     bench::RunPairs(
-        state, 15, [&] { return timed(DecodeOurs); }, [&] { return timed(DecodeGiflib); });
+        state, bench::Sized(15, 1), [&] { return timed(DecodeOurs); },
+        [&] { return timed(DecodeGiflib); });
     state.SetLabel(picture.Label);
 }
 BENCHMARK(BM_GifOursAgainstGiflib)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -214,7 +214,11 @@ void FileManagerApp::OpenResources() {
     raw->Fatal = true;
     resourceStream_ = raw;
 
-    if (!RegisterAllTypes(kit::TheTypeRegistry())) FatalExit({}, UnableToInitResources);
+    // The program registers its stream types before it starts (RegisterAllTypes); without
+    // them no resource can be read.
+    if (kit::TheTypeRegistry().FindById(StreamType::TreeWindow) == nullptr ||
+        kit::TheTypeRegistry().FindById(StreamType::PaletteDialog) == nullptr)
+        FatalExit({}, UnableToInitResources);
     std::unique_ptr<kit::BitmapBundle> icons =
         kit::TheResourceFile->ReadResourceAs<kit::BitmapBundle>("Icons");
     if (!icons) FatalExit({}, UnableToInitResources);

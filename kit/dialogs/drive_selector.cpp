@@ -384,7 +384,7 @@ std::uint16_t RunDropDownList(View& anchor, const Rect& screenBounds,
 }
 
 DriveDropDown::DriveDropDown() {
-    Title = "\x19";
+    Title.assign(1, '\x19'); // the down arrow
 }
 
 DriveDropDown::DriveDropDown(const Rect& bounds, DriveSelector* selector)
