@@ -25,7 +25,8 @@ namespace {
 struct Ahead {
     std::string name;
     std::uint64_t ino = 0;        // as the directory gives it
-    bool memoKnown = false;       // the memo holds a read of that inode ...
+    bool memoAsked = false;       // the memo was asked for that inode
+    bool memoKnown = false;       // it holds a read of it ...
     struct timespec memoCtime {}; // ... made while its ctime was this
     struct stat st {};
     bool statOk = false;
@@ -53,11 +54,13 @@ void Chunk::Run() {
         a.statOk = ::fstatat(fd, a.name.c_str(), &a.st, AT_SYMLINK_NOFOLLOW) == 0;
         if (!a.statOk || !readStore || S_ISLNK(a.st.st_mode)) continue;
         // The memo's answer holds while the inode's ctime is the one it was read with.
-        if (a.memoKnown && std::uint64_t(a.st.st_ino) == a.ino &&
-            std::uint64_t(a.st.st_dev) == dirDev && a.st.st_ctim.tv_sec == a.memoCtime.tv_sec &&
+        const bool asked = a.memoAsked && std::uint64_t(a.st.st_ino) == a.ino &&
+                           std::uint64_t(a.st.st_dev) == dirDev;
+        if (asked && a.memoKnown && a.st.st_ctim.tv_sec == a.memoCtime.tv_sec &&
             a.st.st_ctim.tv_nsec == a.memoCtime.tv_nsec)
             continue;
         ReadStoreAhead(fd, a.name, a.store);
+        a.store.memoAsked = asked;
         a.storeRead = true;
     }
 }
@@ -66,6 +69,7 @@ void Chunk::Run() {
 // costs little and starts no threads; then runs of LaterChunk, up to AheadPerWorker of them
 // for each worker queued ahead of the one handed out.
 constexpr std::size_t FirstChunk = 64, LaterChunk = 256, AheadPerWorker = 3;
+constexpr std::size_t MemoMissesBeforeGivingUp = 64;
 
 class HostSearch : public SearchState {
 public:
@@ -74,13 +78,12 @@ public:
         // The workers use the directory's descriptor and the runs: they finish first.
         for (auto& c : queued)
             state.Pool().Cancel(*c);
-        if (fd >= 0)
-            ::close(fd);
+        if (fd >= 0) ::close(fd);
         --state.openSearches;
     }
     HostState& state;
     DriveRecord* drive = nullptr;
-    int fd = -1;          // the one directory descriptor of this search
+    int fd = -1; // the one directory descriptor of this search
     // Entries read from fd and not handed out yet.
     std::unique_ptr<char[]> buffer;
     std::size_t filled = 0, next = 0;
@@ -96,8 +99,7 @@ public:
     bool NextEntry(std::string_view& name, unsigned char& type, std::uint64_t& ino) {
         if (replay) {
             errno = 0;
-            if (replayNext >= replay->entries.size())
-                return false;
+            if (replayNext >= replay->entries.size()) return false;
             const auto& e = replay->entries[replayNext++];
             name = e.name;
             type = e.type;
@@ -106,15 +108,12 @@ public:
         }
         if (next >= filled) {
             errno = 0;
-            if (ended)
-                return false;
-            if (!buffer)
-                buffer = std::make_unique<char[]>(BufferSize);
+            if (ended) return false;
+            if (!buffer) buffer = std::make_unique<char[]>(BufferSize);
             const ssize_t n = ::getdents64(fd, buffer.get(), BufferSize);
             if (n <= 0) {
                 ended = n == 0;
-                if (ended && recording)
-                    state.lastListing = std::move(recording);
+                if (ended && recording) state.lastListing = std::move(recording);
                 recording.reset();
                 return false;
             }
@@ -134,17 +133,19 @@ public:
     bool matchesAll = false; // "*.*": every name
     std::uint8_t allowed = 0, required = 0;
     bool isRoot = false;
-    int phase = 0;        // 0 label, 1 ".", 2 "..", 3 entries
+    int phase = 0; // 0 label, 1 ".", 2 "..", 3 entries
     std::string label;
     std::string relDir;
-    struct stat dirSt {}, parentSt {};
+    struct stat dirSt {
+    }, parentSt{};
     // The run being handed out, the runs queued after it in directory order, runs for reuse.
     std::unique_ptr<Chunk> current;
     std::size_t currentNext = 0;
     std::deque<std::unique_ptr<Chunk>> queued;
     std::vector<std::unique_ptr<Chunk>> spare;
     bool started = false;
-    bool namesEnded = false; // the directory was read to its end (or failed: endError)
+    std::size_t memoMisses = 0; // entries in a row the memo knew nothing of
+    bool namesEnded = false;    // the directory was read to its end (or failed: endError)
     int endError = 0;
 
     std::unique_ptr<Chunk> TakeChunk(bool readStore) {
@@ -214,8 +215,7 @@ void ReadNames(HostSearch& hs, Search& search, std::size_t count, Chunk& into) {
             hs.namesEnded = true;
             break;
         }
-        if (n == "." || n == "..")
-            continue;
+        if (n == "." || n == "..") continue;
         if (!Addressable(n)) {
             ++search.skipped;
             continue;
@@ -234,7 +234,12 @@ void ReadNames(HostSearch& hs, Search& search, std::size_t count, Chunk& into) {
         Ahead& a = into.entries[into.count++];
         a.name.assign(n);
         a.ino = ino;
-        a.memoKnown = into.readStore && memo.Peek(into.dirDev, ino, a.memoCtime);
+        // The memo is asked until it has known none of many entries in a row: a directory it
+        // does not know (read for the first time) then costs no lookups. Not asking only
+        // means reading the store.
+        a.memoAsked = into.readStore && hs.memoMisses < MemoMissesBeforeGivingUp;
+        a.memoKnown = a.memoAsked && memo.Peek(into.dirDev, ino, a.memoCtime);
+        if (a.memoAsked) hs.memoMisses = a.memoKnown ? 0 : hs.memoMisses + 1;
     }
 }
 
@@ -351,26 +356,22 @@ Err DosServices::FindFirst(P pattern, std::uint16_t attrWord, Search& search, Se
         dirText = "";
         mask = std::string(pattern);
     }
-    if (mask.empty())
-        mask = "*.*";
+    if (mask.empty()) mask = "*.*";
     {
         Resolved fr;
         Err fe = 0;
-        if (fat::FatVolume* v = s.Diskette(dirText.empty() ? std::string_view(".")
-                                                             : std::string_view(dirText),
-                                             {}, false, fr, fe))
+        if (fat::FatVolume* v =
+                s.Diskette(dirText.empty() ? std::string_view(".") : std::string_view(dirText), {},
+                           false, fr, fe))
             return fe ? (fe == ErrCode::FileNotFound ? ErrCode::PathNotFound : fe)
                       : v->FindFirst(fr.parts, mask, attrWord, search, rec);
     }
     Resolved dr;
     Err e = s.Resolve(dirText.empty() ? std::string_view(".") : std::string_view(dirText), {},
                       false, dr);
-    if (e == ErrCode::FileNotFound)
-        return ErrCode::PathNotFound;
-    if (e != ErrCode::Ok)
-        return e;
-    if (!S_ISDIR(dr.st.st_mode))
-        return ErrCode::PathNotFound;
+    if (e == ErrCode::FileNotFound) return ErrCode::PathNotFound;
+    if (e != ErrCode::Ok) return e;
+    if (!S_ISDIR(dr.st.st_mode)) return ErrCode::PathNotFound;
     DriveRecord& d = *dr.drive;
     std::uint8_t allowed = std::uint8_t(attrWord & 0xFF), required = std::uint8_t(attrWord >> 8);
     search.directory = dr.DosPath();
@@ -389,14 +390,12 @@ Err DosServices::FindFirst(P pattern, std::uint16_t attrWord, Search& search, Se
     else
         dirFd.Reset(::openat(dr.parent.Get(), dr.LastName().c_str(),
                              O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
-    if (!dirFd.Valid())
-        return ErrorFromErrno(errno, ErrContext::Directory);
+    if (!dirFd.Valid()) return ErrorFromErrno(errno, ErrContext::Directory);
     HostId dirId = IdOf(dr.st);
 
     if (allowed == Attr::Volume) {
         // The label alone.
-        if (!dr.isRoot || d.label.empty())
-            return ErrCode::FileNotFound;
+        if (!dr.isRoot || d.label.empty()) return ErrCode::FileNotFound;
         rec = SearchRec{};
         rec.attr = Attr::Volume;
         rec.name = d.label;
@@ -405,13 +404,11 @@ Err DosServices::FindFirst(P pattern, std::uint16_t attrWord, Search& search, Se
     }
 
     // A direct lookup, never a scan.
-    if (mask.size() > 255)
-        return ErrCode::NameTooLong;
+    if (mask.size() > 255) return ErrCode::NameTooLong;
     std::string name = mask;
     struct stat st {};
     bool ambiguous = false;
-    if (name == "." || name == "..")
-        return ErrCode::FileNotFound;
+    if (name == "." || name == "..") return ErrCode::FileNotFound;
     if (!s.LookupName(d, dirFd.Get(), dirId, name, st, ambiguous))
         return errno == ENOENT ? ErrCode::FileNotFound : ErrorFromErrno(errno);
     if (!Addressable(name) || !Describe(s, d, dirFd.Get(), dr.RelPath(), name, st, rec) ||
@@ -425,8 +422,7 @@ Err DosServices::FindNext(Search& search, SearchRec& rec) {
     if (!hs && search.state && !search.directory.empty())
         if (fat::FatVolume* v = state_->VolumeOf(search.directory[0]))
             return v->FindNext(search, rec);
-    if (!hs)
-        return ErrCode::NoMoreFiles;
+    if (!hs) return ErrCode::NoMoreFiles;
     HostState& s = *state_;
     DriveRecord& d = *hs->drive;
     if (hs->phase == 0) {
@@ -465,16 +461,16 @@ Err DosServices::FindNext(Search& search, SearchRec& rec) {
             continue;
         }
         Ahead& a = hs->current->entries[hs->currentNext++];
-        if (!a.statOk)
-            continue; // vanished in between
+        if (!a.statOk) continue; // vanished in between
         if (!Describe(s, d, fd, hs->relDir, a.name, a.st, rec, a.storeRead ? &a.store : nullptr))
             continue;
-        if (!Admitted(rec.attr, hs->allowed, hs->required))
-            continue;
+        if (!Admitted(rec.attr, hs->allowed, hs->required)) continue;
         return ErrCode::Ok;
     }
 }
 
-void DosServices::FindClose(Search& search) { search.Close(); }
+void DosServices::FindClose(Search& search) {
+    search.Close();
+}
 
 } // namespace platform::dos

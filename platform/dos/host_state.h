@@ -7,7 +7,6 @@
 
 #include <ctime>
 #include <functional>
-#include <memory>
 #include <list>
 #include <map>
 #include <memory>
@@ -53,11 +52,11 @@ inline HostId IdOf(const struct stat& st) {
 struct DriveRecord {
     DriveSpec spec;
     DriveKind kind = DriveKind::Host;
-    Fd root;                       // O_PATH descriptor of the root (host drives, when ready)
+    Fd root; // O_PATH descriptor of the root (host drives, when ready)
     HostId rootId;
-    std::string canonicalRoot;     // realpath of the host root
-    std::vector<std::string> cwd;  // current directory components
-    bool noStore = false;          // the file system refused user attributes
+    std::string canonicalRoot;    // realpath of the host root
+    std::vector<std::string> cwd; // current directory components
+    bool noStore = false;         // the file system refused user attributes
     std::string label;
     // Diskette image identity for media-change detection.
     bool imagePresent = false;
@@ -77,7 +76,8 @@ public:
 private:
     struct Entry {
         std::unordered_map<std::string, std::vector<std::string>> names;
-        struct timespec mtime {}, ctime {}, built {};
+        struct timespec mtime {
+        }, ctime{}, built{};
         std::list<HostId>::iterator lru;
     };
     Entry* Build(int dirFd, const HostId& dirId);
@@ -151,13 +151,13 @@ struct Resolved {
     std::vector<std::string> parts; // on-disk spelling for existing parts, typed otherwise
     Fd parent;                      // O_PATH of the directory holding the last part
     HostId parentId;
-    bool isRoot = false;            // the path is the drive root (no parts)
+    bool isRoot = false; // the path is the drive root (no parts)
     bool lastExists = false;
-    bool ambiguous = false;         // the last part matched two or more names case-blind
-    struct stat st {};              // lstat of the last part when it exists
+    bool ambiguous = false; // the last part matched two or more names case-blind
+    struct stat st {};      // lstat of the last part when it exists
     std::string LastName() const { return parts.empty() ? std::string() : parts.back(); }
-    std::string RelPath() const;    // parts joined by '/'
-    std::string DosPath() const;    // "C:\A\B"
+    std::string RelPath() const; // parts joined by '/'
+    std::string DosPath() const; // "C:\A\B"
 };
 
 // An attribute-store read done ahead of its use (by a directory read's worker threads): the
@@ -167,6 +167,9 @@ struct StoreRead {
     int error = 0;
     char buf[16] = {};
     struct timespec at {};
+    // Made because the memo had no answer for this inode at its ctime when asked just before:
+    // the memo need not be asked again.
+    bool memoAsked = false;
 };
 // Reads the store of an entry of a directory: system calls only, safe on any thread.
 void ReadStoreAhead(int dirFd, const std::string& name, StoreRead& out);
@@ -184,7 +187,8 @@ struct DirListing {
         std::uint64_t ino = 0;
     };
     HostId dir;
-    struct timespec mtime {}, ctime {};
+    struct timespec mtime {
+    }, ctime{};
     std::vector<Entry> entries;
 };
 
@@ -210,8 +214,7 @@ public:
                               const struct stat& st, const StoreRead* ahead = nullptr);
     // The stored hidden/system/archive bits (nullopt when nothing is stored).
     std::optional<std::uint8_t> StoredBits(DriveRecord& d, int dirFd, const std::string& name,
-                                           const struct stat& st,
-                                           const StoreRead* ahead = nullptr);
+                                           const struct stat& st, const StoreRead* ahead = nullptr);
     Err StoreBits(DriveRecord& d, int dirFd, const std::string& name, const struct stat& st,
                   std::uint8_t bits);
     // The same through an open descriptor of the file itself (st its fstat).
@@ -234,8 +237,7 @@ public:
         Resolved r;
         Err te = 0;
         fat::FatVolume* v = Diskette(path, {}, false, r, te);
-        if (!v)
-            return false;
+        if (!v) return false;
         e = te ? te : call(*v, r.parts);
         return true;
     }
