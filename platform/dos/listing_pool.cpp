@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <sched.h>
+#include <system_error>
 
 namespace platform::dos {
 
@@ -21,8 +22,12 @@ unsigned ListingPool::DefaultWorkers() {
 
 ListingPool::ListingPool(unsigned workers) {
     threads_.reserve(workers);
-    for (unsigned i = 0; i < workers; ++i)
-        threads_.emplace_back([this] { Work(); });
+    // A thread the system refuses leaves fewer workers; with none, tasks run where queued.
+    try {
+        for (unsigned i = 0; i < workers; ++i)
+            threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+    }
 }
 
 ListingPool::~ListingPool() {
