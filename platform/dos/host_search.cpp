@@ -279,7 +279,13 @@ void NextChunk(HostSearch& hs, Search& search, bool readStore) {
     std::unique_ptr<Chunk> c = std::move(hs.queued.front());
     hs.queued.pop_front();
     TopUp(hs, search, readStore);
-    hs.state.Pool().Finish(*c);
+    // While a worker is still on it, this thread prepares the run furthest ahead rather than
+    // sleep (a busy machine is slow to wake a waiting thread); one, so it is back soon.
+    ListingPool& pool = hs.state.Pool();
+    for (auto later = hs.queued.rbegin(); !ListingPool::Done(*c) && later != hs.queued.rend();
+         ++later)
+        if (pool.RunHere(**later)) break;
+    pool.Finish(*c);
     hs.current = std::move(c);
 }
 

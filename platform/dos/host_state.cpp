@@ -159,12 +159,16 @@ void NameIndex::Clear() {
 
 // ---- attribute-store memo ----
 
-std::size_t StoreMemo::SlotOf(std::uint64_t dev, std::uint64_t ino) const {
+std::size_t StoreMemo::HomeOf(std::uint64_t dev, std::uint64_t ino) const {
     // Multiplicative hashing by the golden ratio, taking the top bits: inodes made one after
     // the other (a directory's entries, mostly) land evenly spread, so probes stay short.
     std::uint64_t h = (ino ^ (dev << 40) ^ (dev >> 24)) * 0x9E3779B97F4A7C15ull;
+    return std::size_t(h >> (64 - std::countr_zero(index_.size())));
+}
+
+std::size_t StoreMemo::SlotOf(std::uint64_t dev, std::uint64_t ino) const {
     std::size_t mask = index_.size() - 1;
-    std::size_t i = std::size_t(h >> (64 - std::countr_zero(index_.size())));
+    std::size_t i = HomeOf(dev, ino);
     while (index_[i] != Empty && (reads_[index_[i]].ino != ino || reads_[index_[i]].dev != dev))
         i = (i + 1) & mask;
     return i;
@@ -214,8 +218,13 @@ void StoreMemo::Remember(const HostId& id, const struct timespec& ctime, int bit
     if (reads_.size() >= MaxReads) Clear(); // start over rather than grow without bound
     if ((reads_.size() + 1) * 2 > index_.size()) {
         index_.assign(index_.empty() ? 1024 : index_.size() * 2, Empty);
-        for (std::size_t i = 0; i < reads_.size(); ++i)
-            index_[SlotOf(reads_[i].dev, reads_[i].ino)] = std::uint32_t(i);
+        for (std::size_t i = 0; i < reads_.size(); ++i) {
+            // The reads are distinct: the first free slot from home is the one.
+            std::size_t at = HomeOf(reads_[i].dev, reads_[i].ino);
+            while (index_[at] != Empty)
+                at = (at + 1) & (index_.size() - 1);
+            index_[at] = std::uint32_t(i);
+        }
         slot = SlotOf(id.dev, id.ino);
     }
     index_[slot] = std::uint32_t(reads_.size());

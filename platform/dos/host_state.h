@@ -117,7 +117,8 @@ private:
     static constexpr std::uint32_t Empty = ~std::uint32_t(0);
     // The slot of id in index_: the one holding it, or the empty one where it would go.
     std::size_t SlotOf(std::uint64_t dev, std::uint64_t ino) const;
-    std::vector<Read> reads_;          // in the order made
+    std::size_t HomeOf(std::uint64_t dev, std::uint64_t ino) const; // where probing starts
+    std::vector<Read> reads_;                                       // in the order made
     std::vector<std::uint32_t> index_; // open-addressed positions in reads_; a power of two
     std::size_t next_ = 0;             // where the next lookup looks first
     std::size_t peekNext_ = 0;         // where the next Peek looks first

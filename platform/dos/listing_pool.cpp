@@ -82,6 +82,16 @@ void ListingPool::Finish(ListingTask& task) {
         WaitWhileRunning(task);
 }
 
+bool ListingPool::RunHere(ListingTask& task) {
+    if (!TakeBack(task)) return false;
+    task.Run();
+    return true;
+}
+
+bool ListingPool::Done(const ListingTask& task) {
+    return task.state_.load(std::memory_order_acquire) == Idle;
+}
+
 void ListingPool::Cancel(ListingTask& task) {
     if (!TakeBack(task)) WaitWhileRunning(task);
 }

@@ -43,6 +43,10 @@ public:
     // Makes sure the task does not run after this returns: taken back when still queued
     // (then it never runs), else waited for.
     void Cancel(ListingTask& task);
+    // Runs the task here when no worker has taken it yet: true then.
+    bool RunHere(ListingTask& task);
+    // True once the task has run (it is neither queued nor running).
+    static bool Done(const ListingTask& task);
 
 private:
     bool TakeBack(ListingTask& task); // true when it was still queued (now it is not)
