@@ -5,6 +5,7 @@
 #include "kit/controls/button.h"
 #include "kit/controls/static_text.h"
 #include "kit/core/string_list.h"
+#include "kit/core/text.h"
 #include "kit/dialogs/message_box.h"
 #include "kit/views/application.h"
 #include "kit/views/desktop.h"
@@ -20,6 +21,9 @@ namespace {
 constexpr std::uint16_t ConfirmYesNo = 0x0303;
 constexpr std::uint16_t TextFlagsCentred = 0x2040;
 constexpr std::uint16_t TextFlagsParams = 0x0040;
+
+// The longest track line the progress dialog takes.
+constexpr std::size_t TrackLineLength = 127;
 
 std::string Caption(std::uint16_t id) {
     std::string text = OperationText(id);
@@ -79,6 +83,17 @@ bool ProgressDialog::Validate(std::uint16_t command, void* info) {
         return false;
     }
     return kit::Dialog::Validate(command, info);
+}
+
+void ProgressDialog::HandleKey(kit::Event& event) {
+    // The dialog is modeless, so the kit's Esc (which ends modal dialogs only) would do
+    // nothing: here it is the Cancel it stands for everywhere else.
+    if (event.KeyCode == kit::KeyCode::Esc) {
+        cancelled = true;
+        ConsumeEvent(event);
+        return;
+    }
+    kit::Dialog::HandleKey(event);
 }
 
 // --- The operation -------------------------------------------------------------------------
@@ -153,19 +168,20 @@ bool FileOperation::ProgressCallback(std::uint8_t phase) {
         progress.Caption1 = Caption(ProgressText::Deleting);
         break;
     case ProgressFormat: {
-        char line[128];
         switch (progress.FormatStage) {
         case 0:
             progress.FromText = OperationText(ProgressText::Drive) + progress.FromText;
             break;
         case 1:
         case 2:
-            std::snprintf(line, sizeof line,
-                          OperationText(progress.FormatStage == 1 ? ProgressText::FormatingTrack
-                                                                  : ProgressText::VerifyingTrack)
-                              .c_str(),
-                          static_cast<int>(progress.Current), static_cast<int>(progress.Total));
-            progress.ToText = line;
+            // The text comes from the resource file: our formatter takes its conversions
+            // against the two numbers passed, never as a printf format.
+            progress.ToText = kit::FormatText(OperationText(progress.FormatStage == 1
+                                                                ? ProgressText::FormatingTrack
+                                                                : ProgressText::VerifyingTrack),
+                                              {static_cast<std::int32_t>(progress.Current),
+                                               static_cast<std::int32_t>(progress.Total)});
+            if (progress.ToText.size() > TrackLineLength) progress.ToText.resize(TrackLineLength);
             break;
         case 3:
             progress.ToText = OperationText(ProgressText::WritingSystem);
@@ -179,11 +195,20 @@ bool FileOperation::ProgressCallback(std::uint8_t phase) {
         break;
     }
     RefreshDialog();
-    if (dialog != nullptr) dialog->TransferData(1, dialogData);
+    kit::Application* app = kit::TheApplication();
+    std::array<std::string, 4> texts{progress.Caption1, progress.Caption2, progress.FromText,
+                                     progress.ToText};
+    if (dialog != nullptr && texts != dialog->shown) {
+        dialog->shown = std::move(texts);
+        dialog->TransferData(1, dialogData);
+        // The work waits for nothing, so nothing else would draw: the new texts (and the
+        // dialog itself, the first time) are drawn here.
+        if (app != nullptr) app->FlushDrawing();
+    }
 
     // One waiting event, if any: the operation never waits for input. It goes back to the
     // front of the queue so the program's own fetch sees it first (refresh, screen dump).
-    if (kit::Application* app = kit::TheApplication()) {
+    if (app != nullptr) {
         kit::Event event;
         if (app->PollEvent(event)) {
             app->PutEvent(event);

@@ -50,10 +50,12 @@ CommandHooks::CommandHooks(kit::Group& desk) {
         PopupAnswers.pop_front();
         return answer;
     };
-    OperationMessageHook = [this](std::uint16_t id, std::span<const kit::FormatParam>,
+    OperationMessageHook = [this](std::uint16_t id, std::span<const kit::FormatParam> params,
                                   std::uint16_t) -> std::uint16_t {
         Confirmations.push_back(id);
-        return kit::Cmd::Yes;
+        ConfirmationTexts.emplace_back(!params.empty() && params[0].IsText() ? params[0].Text()
+                                                                             : "");
+        return ConfirmationAnswer;
     };
     OperationBroadcastHook = [&desk](std::uint16_t command, void* info) {
         return kit::SendViewMessage(&desk, kit::EvBroadcast, command, info) != nullptr;
