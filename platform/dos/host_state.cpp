@@ -30,7 +30,8 @@ Fd& Fd::operator=(Fd&& o) noexcept {
 }
 
 void Fd::Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
     fd_ = fd;
 }
 
@@ -57,7 +58,8 @@ NameIndex::Entry* NameIndex::Build(int dirFd, const HostId& dirId) {
         entries_.erase(it);
     }
     int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0)
+        return nullptr;
     struct stat st {};
     ::fstat(fd, &st);
     DIR* dir = ::fdopendir(fd);
@@ -71,7 +73,8 @@ NameIndex::Entry* NameIndex::Build(int dirFd, const HostId& dirId) {
     ::clock_gettime(CLOCK_REALTIME, &e.built);
     while (struct dirent* de = ::readdir(dir)) {
         std::string_view n(de->d_name);
-        if (n == "." || n == "..") continue;
+        if (n == "." || n == "..")
+            continue;
         e.names[FoldName(n)].emplace_back(n);
     }
     ::closedir(dir);
@@ -116,14 +119,16 @@ void NameIndex::Lookup(int dirFd, const HostId& dirId, std::string_view name,
         if (hit != e->names.end()) {
             struct stat st {};
             for (const auto& n : hit->second) {
-                if (n == name) continue;
+                if (n == name)
+                    continue;
                 if (::fstatat(dirFd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
                     matches.push_back(n);
                 else
                     allThere = false;
             }
         }
-        if (fresh || (allThere && settled(*e))) return;
+        if (fresh || (allThere && settled(*e)))
+            return;
         e = Build(dirFd, dirId);
         fresh = true;
     }
@@ -134,16 +139,19 @@ void NameIndex::Added(const HostId& dirId, std::string_view name) {
     if (it != entries_.end()) {
         auto& v = it->second.names[FoldName(name)];
         for (const auto& n : v)
-            if (n == name) return;
+            if (n == name)
+                return;
         v.emplace_back(name);
     }
 }
 
 void NameIndex::Removed(const HostId& dirId, std::string_view name) {
     auto it = entries_.find(dirId);
-    if (it == entries_.end()) return;
+    if (it == entries_.end())
+        return;
     auto hit = it->second.names.find(FoldName(name));
-    if (hit == it->second.names.end()) return;
+    if (hit == it->second.names.end())
+        return;
     auto& v = hit->second;
     for (auto n = v.begin(); n != v.end(); ++n)
         if (*n == name) {
@@ -175,17 +183,20 @@ std::size_t StoreMemo::SlotOf(std::uint64_t dev, std::uint64_t ino) const {
 }
 
 bool StoreMemo::Find(const HostId& id, const struct timespec& ctime, int& bits) {
-    if (reads_.empty() || id.key != 0) return false;
+    if (reads_.empty() || id.key != 0)
+        return false;
     const Read* r = nullptr;
     if (next_ < reads_.size() && reads_[next_].ino == id.ino && reads_[next_].dev == id.dev) {
         r = &reads_[next_];
     } else {
         std::uint32_t at = index_[SlotOf(id.dev, id.ino)];
-        if (at == Empty) return false;
+        if (at == Empty)
+            return false;
         r = &reads_[at];
     }
     next_ = std::size_t(r - reads_.data()) + 1;
-    if (r->nsec != ctime.tv_nsec || r->sec != ctime.tv_sec) return false;
+    if (r->nsec != ctime.tv_nsec || r->sec != ctime.tv_sec)
+        return false;
     bits = r->bits;
     return true;
 }
@@ -208,14 +219,16 @@ bool StoreMemo::Peek(std::uint64_t dev, std::uint64_t ino, struct timespec& ctim
 }
 
 void StoreMemo::Remember(const HostId& id, const struct timespec& ctime, int bits) {
-    if (id.key != 0) return;
+    if (id.key != 0)
+        return;
     Read read{id.dev, id.ino, std::int64_t(ctime.tv_sec), std::int32_t(ctime.tv_nsec), bits};
     std::size_t slot = index_.empty() ? 0 : SlotOf(id.dev, id.ino);
     if (!index_.empty() && index_[slot] != Empty) {
         reads_[index_[slot]] = read;
         return;
     }
-    if (reads_.size() >= MaxReads) Clear(); // start over rather than grow without bound
+    if (reads_.size() >= MaxReads)
+        Clear(); // start over rather than grow without bound
     if ((reads_.size() + 1) * 2 > index_.size()) {
         index_.assign(index_.empty() ? 1024 : index_.size() * 2, Empty);
         for (std::size_t i = 0; i < reads_.size(); ++i) {
@@ -232,9 +245,11 @@ void StoreMemo::Remember(const HostId& id, const struct timespec& ctime, int bit
 }
 
 void StoreMemo::Forget(const HostId& id) {
-    if (index_.empty()) return;
+    if (index_.empty())
+        return;
     std::uint32_t at = index_[SlotOf(id.dev, id.ino)];
-    if (at != Empty) reads_[at].nsec = -1; // the entry stays so that probing past it still works
+    if (at != Empty)
+        reads_[at].nsec = -1; // the entry stays so that probing past it still works
 }
 
 void StoreMemo::Clear() {
@@ -247,21 +262,19 @@ void StoreMemo::Clear() {
 
 static unsigned Denied(unsigned share) {
     switch (share) {
-    case 1:
-        return 3; // deny all
-    case 2:
-        return 2; // deny write
-    case 3:
-        return 1; // deny read
-    default:
-        return 0; // deny none, compatibility
+    case 1: return 3; // deny all
+    case 2: return 2; // deny write
+    case 3: return 1; // deny read
+    default: return 0; // deny none, compatibility
     }
 }
 
 bool ShareTable::Allows(const HostId& id, unsigned access, unsigned share) const {
     for (const auto& [ticket, e] : entries_) {
-        if (e.id != id) continue;
-        if ((Denied(e.share) & access) || (Denied(share) & e.access)) return false;
+        if (e.id != id)
+            continue;
+        if ((Denied(e.share) & access) || (Denied(share) & e.access))
+            return false;
     }
     return true;
 }
@@ -272,13 +285,12 @@ unsigned ShareTable::Add(const HostId& id, unsigned access, unsigned share) {
     return t;
 }
 
-void ShareTable::Remove(unsigned ticket) {
-    entries_.erase(ticket);
-}
+void ShareTable::Remove(unsigned ticket) { entries_.erase(ticket); }
 
 bool ShareTable::IsOpen(const HostId& id) const {
     for (const auto& [ticket, e] : entries_)
-        if (e.id == id) return true;
+        if (e.id == id)
+            return true;
     return false;
 }
 
@@ -299,7 +311,8 @@ HostState::HostState(DriveMap map, DosOptions opts) : options(std::move(opts)) {
 }
 
 DriveRecord* HostState::Drive(char letter) {
-    if (letter >= 'a' && letter <= 'z') letter = char(letter - 'a' + 'A');
+    if (letter >= 'a' && letter <= 'z')
+        letter = char(letter - 'a' + 'A');
     auto it = drives.find(letter);
     return it == drives.end() ? nullptr : &it->second;
 }
@@ -347,7 +360,8 @@ void HostState::CheckImage(DriveRecord& d, int& state) {
 // ---- labels ----
 
 static std::string LabelsPath(const DosOptions& o) {
-    if (!o.labelsFile.empty()) return o.labelsFile;
+    if (!o.labelsFile.empty())
+        return o.labelsFile;
     const char* xdg = std::getenv("XDG_DATA_HOME");
     std::string base;
     if (xdg && *xdg == '/')
@@ -375,37 +389,43 @@ Err HostState::LoadLabel(DriveRecord& d) {
             }
         }
     }
-    if (d.spec.label) d.label = *d.spec.label;
+    if (d.spec.label)
+        d.label = *d.spec.label;
     return ErrCode::Ok;
 }
 
 Err HostState::SaveLabel(DriveRecord& d, std::string_view label) {
     std::string path = LabelsPath(options);
-    if (path.empty() || d.canonicalRoot.empty()) return ErrCode::AccessDenied;
+    if (path.empty() || d.canonicalRoot.empty())
+        return ErrCode::AccessDenied;
     std::vector<std::string> lines;
     {
         std::ifstream in(path);
         std::string line;
         while (std::getline(in, line)) {
             auto tab = line.find('\t');
-            if (tab != std::string::npos && line.substr(0, tab) == d.canonicalRoot) continue;
+            if (tab != std::string::npos && line.substr(0, tab) == d.canonicalRoot)
+                continue;
             lines.push_back(line);
         }
     }
-    if (!label.empty()) lines.push_back(d.canonicalRoot + "\t" + std::string(label));
+    if (!label.empty())
+        lines.push_back(d.canonicalRoot + "\t" + std::string(label));
     auto slash = path.rfind('/');
     std::string dir = path.substr(0, slash);
     ::mkdir(dir.c_str(), 0700);
     std::string temp = path + ".tmp" + std::to_string(::getpid());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return ErrorFromErrno(errno, ErrContext::Create);
+    if (fd < 0)
+        return ErrorFromErrno(errno, ErrContext::Create);
     std::string text;
     for (const auto& l : lines)
         text += l + "\n";
     std::size_t off = 0;
     while (off < text.size()) {
         ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
             int e = n < 0 ? errno : ENOSPC;
             ::close(fd);
@@ -444,7 +464,8 @@ struct StoreTarget {
 // Reads the store without following a last link: getxattrat where the kernel has it (one
 // path step), else the descriptor's /proc path; an open file through its descriptor.
 ssize_t ReadStore(const StoreTarget& t, char* buf, std::size_t size) {
-    if (t.fileFd >= 0) return ::fgetxattr(t.fileFd, StoreName, buf, size);
+    if (t.fileFd >= 0)
+        return ::fgetxattr(t.fileFd, StoreName, buf, size);
 #ifdef __x86_64__
     static std::atomic<bool> haveAt{true}; // directory reads call this on worker threads
     if (haveAt && !t.name->empty()) {
@@ -455,7 +476,8 @@ ssize_t ReadStore(const StoreTarget& t, char* buf, std::size_t size) {
         constexpr long GetXattrAt = 464;
         long r = ::syscall(GetXattrAt, t.dirFd, t.name->c_str(), AT_SYMLINK_NOFOLLOW, StoreName,
                            &args, sizeof args);
-        if (r >= 0 || errno != ENOSYS) return ssize_t(r);
+        if (r >= 0 || errno != ENOSYS)
+            return ssize_t(r);
         haveAt = false;
     }
 #endif
@@ -472,7 +494,8 @@ void ReadInto(const StoreTarget& t, StoreRead& out) {
 }
 
 int WriteStore(const StoreTarget& t, const char* value, std::size_t size) {
-    if (t.fileFd >= 0) return ::fsetxattr(t.fileFd, StoreName, value, size, 0);
+    if (t.fileFd >= 0)
+        return ::fsetxattr(t.fileFd, StoreName, value, size, 0);
     std::string p = ProcPath(t.dirFd, *t.name);
     return ::lsetxattr(p.c_str(), StoreName, value, size, 0);
 }
@@ -490,9 +513,10 @@ int WriteStoreLifted(const StoreTarget& t, const struct stat& st, const char* va
         errno = e;
         return r;
     }
-    int fd =
-        ::openat(t.dirFd, t.name->empty() ? "." : t.name->c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return -1;
+    int fd = ::openat(t.dirFd, t.name->empty() ? "." : t.name->c_str(),
+                      O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
     std::string fp = ProcPath(fd, "");
     ::chmod(fp.c_str(), mode | S_IWUSR);
     int r = ::setxattr(fp.c_str(), StoreName, value, size, 0);
@@ -505,7 +529,8 @@ int WriteStoreLifted(const StoreTarget& t, const struct stat& st, const char* va
 
 // Our own form of a stored value: "0x" and two hex digits, optionally NUL-ended.
 bool OurValue(std::string_view v) {
-    if (!v.empty() && v.back() == '\0') v.remove_suffix(1);
+    if (!v.empty() && v.back() == '\0')
+        v.remove_suffix(1);
     return v.size() == 4 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X') &&
            std::isxdigit(static_cast<unsigned char>(v[2])) &&
            std::isxdigit(static_cast<unsigned char>(v[3]));
@@ -519,12 +544,15 @@ std::optional<std::uint8_t> ReadBits(HostState& s, DriveRecord& d, const StoreTa
                                      const struct stat& st, const StoreRead* ahead = nullptr) {
     if (!s.fallbackAttrs.empty()) {
         auto it = s.fallbackAttrs.find(IdOf(st));
-        if (it != s.fallbackAttrs.end()) return it->second;
+        if (it != s.fallbackAttrs.end())
+            return it->second;
     }
-    if (d.noStore || s.forceNoStore || S_ISLNK(st.st_mode)) return std::nullopt;
+    if (d.noStore || s.forceNoStore || S_ISLNK(st.st_mode))
+        return std::nullopt;
     HostId id = IdOf(st);
     if (int known; !(ahead && ahead->memoAsked) && s.storeMemo.Find(id, st.st_ctim, known)) {
-        if (known == StoreMemo::Nothing) return std::nullopt;
+        if (known == StoreMemo::Nothing)
+            return std::nullopt;
         return std::uint8_t(known);
     }
     StoreRead read;
@@ -540,7 +568,8 @@ std::optional<std::uint8_t> ReadBits(HostState& s, DriveRecord& d, const StoreTa
     bool settled = true; // the answer follows from the value alone (or its absence)
     if (n < 0) {
         int e = errno;
-        if (e == ENOTSUP && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) d.noStore = true;
+        if (e == ENOTSUP && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+            d.noStore = true;
         settled = e == ENODATA || e == ERANGE;
         errno = e;
     } else if (OurValue(std::string_view(buf, std::size_t(n)))) {
@@ -561,7 +590,8 @@ Err WriteBits(HostState& s, DriveRecord& d, const StoreTarget& t, const struct s
         s.fallbackAttrs[id] = bits;
         return ErrCode::Ok;
     };
-    if (d.noStore || s.forceNoStore || S_ISLNK(st.st_mode)) return useFallback();
+    if (d.noStore || s.forceNoStore || S_ISLNK(st.st_mode))
+        return useFallback();
     char buf[16];
     ssize_t n = ReadStore(t, buf, sizeof buf);
     if (n >= 0) {
@@ -592,7 +622,8 @@ Err WriteBits(HostState& s, DriveRecord& d, const StoreTarget& t, const struct s
         }
         e = errno;
     }
-    if (e == EPERM && S_ISLNK(st.st_mode)) return useFallback();
+    if (e == EPERM && S_ISLNK(st.st_mode))
+        return useFallback();
     return ErrCode::AccessDenied;
 }
 
@@ -603,13 +634,14 @@ void ReadStoreAhead(int dirFd, const std::string& name, StoreRead& out) {
 }
 
 std::optional<std::uint8_t> HostState::StoredBits(DriveRecord& d, int dirFd,
-                                                  const std::string& name, const struct stat& st,
+                                                  const std::string& name,
+                                                  const struct stat& st,
                                                   const StoreRead* ahead) {
     return ReadBits(*this, d, StoreTarget{dirFd, &name}, st, ahead);
 }
 
-Err HostState::StoreBits(DriveRecord& d, int dirFd, const std::string& name, const struct stat& st,
-                         std::uint8_t bits) {
+Err HostState::StoreBits(DriveRecord& d, int dirFd, const std::string& name,
+                         const struct stat& st, std::uint8_t bits) {
     return WriteBits(*this, d, StoreTarget{dirFd, &name}, st, bits);
 }
 
@@ -618,7 +650,8 @@ std::optional<std::uint8_t> HostState::StoredBitsOfOpen(DriveRecord& d, int fd,
     return ReadBits(*this, d, StoreTarget{-1, nullptr, fd}, st);
 }
 
-Err HostState::StoreBitsOfOpen(DriveRecord& d, int fd, const struct stat& st, std::uint8_t bits) {
+Err HostState::StoreBitsOfOpen(DriveRecord& d, int fd, const struct stat& st,
+                               std::uint8_t bits) {
     return WriteBits(*this, d, StoreTarget{-1, nullptr, fd}, st, bits);
 }
 
@@ -626,11 +659,14 @@ std::uint8_t HostState::AttributesOf(DriveRecord& d, int dirFd, const std::strin
                                      const struct stat& st, const StoreRead* ahead) {
     std::uint8_t a = 0;
     bool special = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
-    if (S_ISDIR(st.st_mode)) a |= Attr::Directory;
+    if (S_ISDIR(st.st_mode))
+        a |= Attr::Directory;
     if ((S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && !(st.st_mode & S_IWUSR))
         a |= Attr::ReadOnly;
-    if (!name.empty() && name[0] == '.') a |= Attr::Hidden;
-    if (special) a |= Attr::System;
+    if (!name.empty() && name[0] == '.')
+        a |= Attr::Hidden;
+    if (special)
+        a |= Attr::System;
     auto stored = StoredBits(d, dirFd, name, st, ahead);
     if (stored)
         a |= *stored;

@@ -7,6 +7,7 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <list>
 #include <map>
 #include <memory>
@@ -52,11 +53,11 @@ inline HostId IdOf(const struct stat& st) {
 struct DriveRecord {
     DriveSpec spec;
     DriveKind kind = DriveKind::Host;
-    Fd root; // O_PATH descriptor of the root (host drives, when ready)
+    Fd root;                       // O_PATH descriptor of the root (host drives, when ready)
     HostId rootId;
-    std::string canonicalRoot;    // realpath of the host root
-    std::vector<std::string> cwd; // current directory components
-    bool noStore = false;         // the file system refused user attributes
+    std::string canonicalRoot;     // realpath of the host root
+    std::vector<std::string> cwd;  // current directory components
+    bool noStore = false;          // the file system refused user attributes
     std::string label;
     // Diskette image identity for media-change detection.
     bool imagePresent = false;
@@ -76,8 +77,7 @@ public:
 private:
     struct Entry {
         std::unordered_map<std::string, std::vector<std::string>> names;
-        struct timespec mtime {
-        }, ctime{}, built{};
+        struct timespec mtime {}, ctime {}, built {};
         std::list<HostId>::iterator lru;
     };
     Entry* Build(int dirFd, const HostId& dirId);
@@ -118,7 +118,7 @@ private:
     // The slot of id in index_: the one holding it, or the empty one where it would go.
     std::size_t SlotOf(std::uint64_t dev, std::uint64_t ino) const;
     std::size_t HomeOf(std::uint64_t dev, std::uint64_t ino) const; // where probing starts
-    std::vector<Read> reads_;                                       // in the order made
+    std::vector<Read> reads_;          // in the order made
     std::vector<std::uint32_t> index_; // open-addressed positions in reads_; a power of two
     std::size_t next_ = 0;             // where the next lookup looks first
     std::size_t peekNext_ = 0;         // where the next Peek looks first
@@ -152,13 +152,13 @@ struct Resolved {
     std::vector<std::string> parts; // on-disk spelling for existing parts, typed otherwise
     Fd parent;                      // O_PATH of the directory holding the last part
     HostId parentId;
-    bool isRoot = false; // the path is the drive root (no parts)
+    bool isRoot = false;            // the path is the drive root (no parts)
     bool lastExists = false;
-    bool ambiguous = false; // the last part matched two or more names case-blind
-    struct stat st {};      // lstat of the last part when it exists
+    bool ambiguous = false;         // the last part matched two or more names case-blind
+    struct stat st {};              // lstat of the last part when it exists
     std::string LastName() const { return parts.empty() ? std::string() : parts.back(); }
-    std::string RelPath() const; // parts joined by '/'
-    std::string DosPath() const; // "C:\A\B"
+    std::string RelPath() const;    // parts joined by '/'
+    std::string DosPath() const;    // "C:\A\B"
 };
 
 // An attribute-store read done ahead of its use (by a directory read's worker threads): the
@@ -188,8 +188,7 @@ struct DirListing {
         std::uint64_t ino = 0;
     };
     HostId dir;
-    struct timespec mtime {
-    }, ctime{};
+    struct timespec mtime {}, ctime {};
     std::vector<Entry> entries;
 };
 
@@ -215,7 +214,8 @@ public:
                               const struct stat& st, const StoreRead* ahead = nullptr);
     // The stored hidden/system/archive bits (nullopt when nothing is stored).
     std::optional<std::uint8_t> StoredBits(DriveRecord& d, int dirFd, const std::string& name,
-                                           const struct stat& st, const StoreRead* ahead = nullptr);
+                                           const struct stat& st,
+                                           const StoreRead* ahead = nullptr);
     Err StoreBits(DriveRecord& d, int dirFd, const std::string& name, const struct stat& st,
                   std::uint8_t bits);
     // The same through an open descriptor of the file itself (st its fstat).
@@ -238,7 +238,8 @@ public:
         Resolved r;
         Err te = 0;
         fat::FatVolume* v = Diskette(path, {}, false, r, te);
-        if (!v) return false;
+        if (!v)
+            return false;
         e = te ? te : call(*v, r.parts);
         return true;
     }
