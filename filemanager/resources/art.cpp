@@ -382,28 +382,55 @@ std::unique_ptr<kit::Bitmap> MakeWindowCursor(int index) {
             "...k..kk..k...", "......kk......", "......kk......"});
         c->HotSpot = {6, 5};
         break;
-    case 3: // copy: an arrow with a plus
-    case 4: // move: an arrow with a box
-    case 2: // several files
-    case 1: // one file
     default: {
-        std::vector<std::string> rows = {
-            "k...........", "kk..........", "kwk.........", "kwwk........", "kwwwk.......",
-            "kwwwwk......", "kwwwwwk.....", "kwwwwwwk....", "kwwwkkkk....", "kwkwk.......",
-            "kk.kwk......", "k...kwk.....", "....kk......"};
-        if (index == 1) rows[10] = "kk.kwk.kkkk.", rows[11] = "k...kwkkwwk.",
-                        rows[12] = "....kk.kkkk.";
-        if (index == 2) rows[10] = "kk.kwkkkkkk.", rows[11] = "k...kwkwwwk.",
-                        rows[12] = "....kkkkkkk.";
-        if (index == 3) rows[10] = "kk.kwk..k...", rows[11] = "k...kwkkkk..",
-                        rows[12] = "....kk..k...";
-        if (index == 4) rows[10] = "kk.kwk.kkk..", rows[11] = "k...kwkk.k..",
-                        rows[12] = "....kk.kkk..";
-        if (index == 5) rows[10] = "kk.kwk.rrr..", rows[11] = "k...kwrr.rr.",
-                        rows[12] = "....kk.rrr..";
-        c = FromGrid<kit::CursorBitmap>({rows[0], rows[1], rows[2], rows[3], rows[4], rows[5],
-                                         rows[6], rows[7], rows[8], rows[9], rows[10], rows[11],
-                                         rows[12]});
+        // The arrow with what a drop would do, for drag state index - 1 (copy 1, several 2,
+        // refused 4): a page for one file or a stack of pages for several at its lower
+        // right, a plus below it for a copy, a red ring when nothing takes the drop.
+        const int state = index - 1;
+        std::vector<std::string> rows = {"k...........",
+                                         "kk..........",
+                                         "kwk.........",
+                                         "kwwk........",
+                                         "kwwwk.......",
+                                         "kwwwwk......",
+                                         "kwwwwwk.....",
+                                         "kwwwwwwk....",
+                                         "kwwwkkkk....",
+                                         "kwkwk.......",
+                                         "kk.kwk......",
+                                         "k...kwk.....",
+                                         "....kk......",
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         ""};
+        for (std::string& r : rows)
+            r.resize(16, '.');
+        auto put = [&rows](int x, int y, std::initializer_list<std::string_view> grid) {
+            for (std::string_view line : grid) {
+                for (std::size_t i = 0; i < line.size(); ++i)
+                    if (line[i] != '.') rows[std::size_t(y)][std::size_t(x) + i] = line[i];
+                ++y;
+            }
+        };
+        if (state == 4) {
+            put(9, 9, {".rrr.", "rr.rr", "r.r.r", "rr.rr", ".rrr."});
+        } else {
+            if (state & 2)
+                put(9, 8,
+                    {"..kkkkk", "..kwwwk", "kkkkkwk", "kwwwkwk", "kwwwkwk", "kwwwkkk", "kwwwk..",
+                     "kkkkk.."});
+            else
+                put(9, 10, {"kkkk..", "kwwkk.", "kwwwk.", "kwwwk.", "kwwwk.", "kkkkk."});
+            if (state & 1) put(0, 13, {".www.", "wwkww", "wkkkw", "wwkww", ".www."});
+        }
+        c = std::make_unique<kit::CursorBitmap>();
+        c->Allocate(16, static_cast<int>(rows.size()));
+        for (int y = 0; y < c->Height(); ++y)
+            for (int x = 0; x < 16; ++x)
+                c->Row(y)[x] = GridColor(rows[std::size_t(y)][std::size_t(x)]);
+        c->TransparentKey = TransparentIconColor;
         c->HotSpot = {0, 0};
         break;
     }

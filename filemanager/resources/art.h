@@ -32,8 +32,9 @@ std::unique_ptr<kit::Bitmap> MakeDriveIcon(int kind, int sizeIndex);
 // The tree window's pictures, drawn from text grids: the file-kind icons of the file list
 // (bundle bitmaps 9-13: program, text, other, system, picture), the folder icons of the tree
 // (14-19: no subdirectories, closed, open, and the same three for the focused row), and the
-// mouse cursors 50-55 (the divider's two-way arrow, then the drag cursors: one file, several
-// files, copy, move, refused drop). Icons are 8 pixels high so they fit the file views' rows.
+// mouse cursors 50-55 (the divider's two-way arrow, then the drag cursors: move one file,
+// copy one, move several, copy several, refused drop). Icons are 8 pixels high so they fit the file
+// views' rows.
 constexpr std::uint16_t FirstKindIconId = 9;
 constexpr int KindIconCount = 5;
 constexpr std::uint16_t FirstFolderIconId = 14;

@@ -374,8 +374,11 @@ void Application::SetCommandsEnabled(const CommandSet& commands, bool on) {
 void Application::UpdateWindowCommands() {
     CommandSet on, off;
     // The window commands act on the modal window wherever it runs (in the desktop or over
-    // the application), else on the desktop's focused window.
-    View* modal = ModalView();
+    // the application), else on the desktop's focused window. A popup menu running modally
+    // over them (a window's control menu) changes nothing: it offers what lies below.
+    View* modal = nullptr;
+    for (auto it = modal_.rbegin(); it != modal_.rend() && modal == nullptr; ++it)
+        if (*it == this || dynamic_cast<Window*>(*it) != nullptr) modal = *it;
     Window* window = modal != nullptr && modal != this ? dynamic_cast<Window*>(modal) : nullptr;
     if (window == nullptr && (modal == nullptr || modal == this) && desktop_ != nullptr)
         window = dynamic_cast<Window*>(desktop_->Current);

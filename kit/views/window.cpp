@@ -451,7 +451,10 @@ void Window::HandleKey(Event& event) {
     if (event.KeyCode == KeyCode::Tab || event.KeyCode == KeyCode::ShiftTab) {
         SelectNext(event.KeyCode == KeyCode::Tab);
         ConsumeEvent(event);
+        return;
     }
+    // A scroll key no view inside took moves the standard bars that are shown.
+    if (ScrollBarsTakeKey(HScrollBar, VScrollBar, event.KeyCode)) ConsumeEvent(event);
 }
 
 void Window::HandleWheel(Event& event) {

@@ -100,6 +100,8 @@ public:
     std::string_view ColorTable() const override;
     void Draw(DrawContext& dc) override;
     void HandleCommand(Event& event) override;
+    // Tab and Shift+Tab move the focus; a scroll key no view inside took moves the standard
+    // bars (see ScrollBarsTakeKey), if shown.
     void HandleKey(Event& event) override;
     // A wheel turn no view under the pointer took moves the vertical standard bar (the
     // horizontal one with Shift held, or when there is no vertical one), if shown.

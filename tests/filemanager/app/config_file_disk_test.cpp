@@ -56,7 +56,7 @@ protected:
         ProgramSettings settings;
         settings.Display.FileMask = "*.C";
         FakeHost host;
-        KeptAssociationList associations;
+        testing::KeptAssociationList associations;
         FakeDesktop desktop;
         desktop.Open.push_back(std::make_unique<FakeWindow>(5));
         return file.Save(settings, host, associations, desktop);
@@ -80,7 +80,7 @@ TEST_F(ConfigFileDiskTest, SavedFileIsReadBackAtTheNextStart) {
     ASSERT_TRUE(next.OpenForReading());
     ProgramSettings settings;
     FakeHost host;
-    KeptAssociationList associations;
+    testing::KeptAssociationList associations;
     ConfigReadResult r = next.ReadSettings(settings, host, associations);
     EXPECT_TRUE(r.HeaderOk);
     EXPECT_FALSE(r.Damaged);
@@ -231,7 +231,7 @@ TEST_F(ConfigFileDiskTest, AMissingFileKeepsTheDefaults) {
               "\x03The 'C:\\NORP.CFG' configuration file does not exist - using default values.");
     ProgramSettings settings;
     FakeHost host;
-    KeptAssociationList associations;
+    testing::KeptAssociationList associations;
     ConfigReadResult r = file.ReadSettings(settings, host, associations);
     EXPECT_FALSE(r.HeaderOk);
     EXPECT_EQ(settings.Display, DisplaySettings{});
@@ -243,7 +243,7 @@ TEST_F(ConfigFileDiskTest, AWrongHeaderIsReportedOnceAndNoWindowsAreRead) {
     ASSERT_TRUE(file.OpenForReading());
     ProgramSettings settings;
     FakeHost host;
-    KeptAssociationList associations;
+    testing::KeptAssociationList associations;
     file.ReadSettings(settings, host, associations);
     FakeDesktop desktop;
     DesktopReadResult d = file.ReadDesktop(desktop);
