@@ -245,20 +245,6 @@ std::unique_ptr<kit::Bitmap> MakeKitAboutBitmap() {
     return b;
 }
 
-std::unique_ptr<kit::Bitmap> MakeOkButtonBitmap() {
-    constexpr int W = 64, H = 40;
-    auto b = Blank(W, H, LightGrey);
-    // A green tick beside the word.
-    const char* tick[] = {"        ##", "       ## ", "#     ##  ", "##   ##   ",
-                          " ## ##    ", "  ###     ", "   #      "};
-    for (int row = 0; row < 7; ++row)
-        for (int col = 0; col < 10; ++col)
-            if (tick[row][col] == '#')
-                Fill(*b, 6 + col * 2, 8 + row * 2, 8 + col * 2, 10 + row * 2, Green);
-    DrawBlockText(*b, 30, 13, "OK", 2, Black);
-    return b;
-}
-
 int DriveIconWidth(int sizeIndex) {
     return sizeIndex > 0 ? 24 : 16;
 }
@@ -436,6 +422,66 @@ std::unique_ptr<kit::Bitmap> MakeWindowCursor(int index) {
     }
     }
     return c;
+}
+
+// --- Button faces --------------------------------------------------------------------------
+
+namespace {
+
+// A face's picture: 10 x 7 cells of two pixels, letters naming colours as in the grids above
+// (' ' is the face's grey).
+struct ButtonFace {
+    std::uint16_t Id;
+    const char* Word;
+    std::array<const char*, 7> Picture;
+};
+
+constexpr ButtonFace ButtonFaces[] = {
+    {ArtId::OkButton,
+     "OK",
+     {"        gg", "       gg ", "g     gg  ", "gg   gg   ", " gg gg    ", "  ggg     ",
+      "   g      "}},
+    {ArtId::CancelButton,
+     "CANCEL",
+     {"rr    rr  ", " rr  rr   ", "  rrrr    ", "   rr     ", "  rrrr    ", " rr  rr   ",
+      "rr    rr  "}},
+    {ArtId::HelpButton,
+     "HELP",
+     {"  bbbb    ", " bb  bb   ", "     bb   ", "    bb    ", "   bb     ", "          ",
+      "   bb     "}},
+    {ArtId::AddButton,
+     "ADD",
+     {"   gg     ", "   gg     ", "gggggggg  ", "gggggggg  ", "   gg     ", "   gg     ",
+      "          "}},
+    {ArtId::DeleteButton,
+     "DELETE",
+     {" dddddd   ", "dddddddd  ", " d dd d   ", " d dd d   ", " d dd d   ", " d dd d   ",
+      "  dddd    "}},
+    {ArtId::ChangeButton,
+     "CHANGE",
+     {"      rr  ", "     nnrr ", "    nnnn  ", "   nnnn   ", "  nnnn    ", " kkn      ",
+      " kk       "}},
+};
+
+} // namespace
+
+std::unique_ptr<kit::Bitmap> MakeButtonBitmap(std::uint16_t id) {
+    for (const ButtonFace& face : ButtonFaces) {
+        if (face.Id != id) continue;
+        constexpr int W = 64, H = 40;
+        auto b = Blank(W, H, LightGrey);
+        // The picture on the left, the word in block letters beside it, both centred on
+        // the face's middle row.
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 10; ++col)
+                if (face.Picture[row][col] != ' ')
+                    Fill(*b, 4 + col * 2, 13 + row * 2, 6 + col * 2, 15 + row * 2,
+                         GridColor(face.Picture[row][col]));
+        const int room = W - 26;
+        DrawBlockText(*b, 25 + (room - BlockTextWidth(face.Word, 1)) / 2, 17, face.Word, 1, Black);
+        return b;
+    }
+    return nullptr;
 }
 
 } // namespace norp

@@ -198,7 +198,13 @@ void Application::VideoModeChanged() {
     LockDrawing();
     SetupScreen();
     const Rect screen = Gfx.ScreenClip();
+    const Point oldSize = Size;
     SetBounds(screen);
+    // Views inserted beside the bars and the desktop (the program's gadgets at the bars'
+    // right ends) follow the new size by their grow modes; the three are placed below.
+    GrowChildren(Size.X - oldSize.X, Size.Y - oldSize.Y, [this](const View* v) {
+        return v == menuBar_ || v == statusBar_ || v == desktop_;
+    });
     // The bars keep their height along the edges; the desktop takes the rest.
     Rect deskArea = screen;
     if (menuBar_ != nullptr) {
@@ -458,6 +464,7 @@ void Application::FlushDrawing() {
         const Rect clip = dirty_;
         dirty_ = {};
         DrawTree(*this, clip);
+        Gfx.AddDamage(clip);
         if (dragOutline_ && !dragOutline_->Intersect(clip).Empty()) {
             dc.SetViewport(Viewport{{0, 0}, clip});
             dc.FrameRect(*dragOutline_, HardwareColor::White);

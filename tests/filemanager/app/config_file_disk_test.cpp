@@ -272,6 +272,23 @@ TEST_F(ConfigFileDiskTest, TheNameComesFromTheVariableOrBesideTheProgram) {
               "\x03The directory specified in your 'NORP' environment variable - "
               "'C:\\NOPE\\MY.CFG' does not exist. Using the exe directory and 'NORP.CFG' "
               "instead.");
+
+    // A host path that exists (or whose directory does) but that no drive shows: the map's
+    // start-up directory covers its own temporary folder, so this one is made beside it.
+    std::string outside = std::filesystem::temp_directory_path() / "norp-outside-XXXXXX";
+    ASSERT_NE(::mkdtemp(outside.data()), nullptr);
+    std::ofstream(outside + "/my.cfg") << "x";
+    for (const std::string& host : {outside + "/my.cfg", outside + "/new.cfg"}) {
+        SCOPED_TRACE(host);
+        boxes.Shown.clear();
+        ::setenv("NORP", host.c_str(), 1);
+        EXPECT_EQ(ConfigFile::ResolveName(), fallback);
+        ASSERT_EQ(boxes.Shown.size(), 1u);
+        EXPECT_EQ(boxes.Shown[0].Text,
+                  "\x03The file specified in your 'NORP' environment variable - '" + host +
+                      "' lies on no drive. Using the exe directory and 'NORP.CFG' instead.");
+    }
+    std::filesystem::remove_all(outside);
 }
 
 } // namespace

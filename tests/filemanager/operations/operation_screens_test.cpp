@@ -1,15 +1,18 @@
 // The progress dialog and the copy dialogs of the built resource file on a headless screen:
 // the progress dialog shows its captions and paths and its Cancel button, and closing it,
-// its Cancel button (clicked or by Enter) and Esc only cancel the operation. The shots go to the
-// test's temporary directory (operation-*.bmp).
+// its Cancel button (clicked or by Enter) and Esc only cancel the operation. The shots go to a
+// folder of the test's own, removed when it ends.
 #include "filemanager/app/program_seams.h"
 #include "filemanager/app/trash_icon.h"
 #include "filemanager/fsmodel/dos_drive.h"
 #include "filemanager/fsmodel/progress_record.h"
 #include "filemanager/fsmodel/text_helpers.h"
 #include "filemanager/operations/file_operation.h"
+#include "filemanager/operations/format_dialog.h"
 #include "kit/controls/button.h"
+#include "kit/controls/cluster.h"
 #include "kit/core/resource_file.h"
+#include "kit/core/type_registry.h"
 #include "kit/gfx/bitmap_bundle.h"
 #include "kit/views/application.h"
 #include "kit/views/desktop.h"
@@ -18,6 +21,7 @@
 #include "platform/input/event_pump.h"
 #include "tests/filemanager/app/app_test_support.h"
 #include "tests/filemanager/operations/copy_test_support.h"
+#include "tests/filemanager/shot_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +42,7 @@ protected:
     void Shot(const std::string& name) {
         app.FlushDrawing();
         app.Gfx.Present();
-        EXPECT_EQ(presenter.WriteBmp(::testing::TempDir() + "operation-" + name + ".bmp"), 0);
+        EXPECT_EQ(presenter.WriteBmp(shots.File(name + ".bmp")), 0);
     }
     // Pixels of the rectangle (screen coordinates) that differ from its first pixel.
     int Ink(const kit::Rect& r) { return testing::InkPixels(presenter.Snapshot(), r); }
@@ -48,6 +52,7 @@ protected:
         return {o.X + l * cw, o.Y + t * ch, o.X + r * cw, o.Y + b * ch};
     }
 
+    testing::ShotFolder shots{"operation"};
     testing::ProgramTextsInstalled texts;
     testing::BuiltResourcesInstalled resources;
     platform::Clock clock{platform::TimeSource::Virtual};
@@ -74,6 +79,19 @@ TEST_F(OperationScreens, TheProgressDialogShowsCaptionsPathsAndCancel) {
     EXPECT_EQ(Ink(Cells(*op.dialog, 2, 5, 50, 6)), 0);
     op.CloseProgress();
     EXPECT_EQ(op.dialog, nullptr);
+}
+
+TEST_F(OperationScreens, TheProgressLinesShowHostNamesInCodePage437) {
+    FileOperation op(nullptr, nullptr, nullptr);
+    op.OpenProgress(ProgressText::CopyingFile);
+    ASSERT_NE(op.dialog, nullptr);
+    op.progress.FromText = "C:\\\xC3\x84RGER\\\xE6\x97\xA5.TXT";
+    op.progress.ToText = "D:\\M\xC3\xBCLL\\\xE6\x97\xA5.TXT";
+    EXPECT_FALSE(CallProgress(ProgressStart, op.progress));
+    Shot("host-names");
+    EXPECT_STREQ(op.dialogData[2], "C:\\\x8ERGER\\?.TXT");
+    EXPECT_STREQ(op.dialogData[3], "D:\\M\x81LL\\?.TXT");
+    op.CloseProgress();
 }
 
 TEST_F(OperationScreens, ClosingTheProgressDialogCancelsAndKeepsItOpen) {
@@ -269,6 +287,17 @@ TEST_F(OperationScreens, TheCopyDialogsShowTheSourceDirectory) {
         EXPECT_GT(Ink(kit::Rect::FromSize(o.X + 16, o.Y + 36, 200, 18)), 60) << key;
         kit::Dispose(shown);
     }
+}
+
+TEST_F(OperationScreens, TheFormatDialogOffersTheFourDisketteCapacities) {
+    ASSERT_TRUE(RegisterFormatDialogTypes(kit::TheTypeRegistry()));
+    std::unique_ptr<FormatDialog> dialog =
+        kit::TheResourceFile->ReadResourceAs<FormatDialog>("FormatDlg");
+    ASSERT_TRUE(dialog);
+    ASSERT_NE(dialog->capacity, nullptr);
+    // Item 0 is the 360K format (capacity 0 of the formatter).
+    EXPECT_EQ(dialog->capacity->Items, (std::vector<std::string>{"~3~60 KB   ", "~1~.2 MB   ",
+                                                                 "~7~20 KB   ", "~1~.44 MB  "}));
 }
 
 // Files dragged onto the desktop's trash can are deleted after the delete question; a
