@@ -1,5 +1,7 @@
 // Speed of the shell's GIF decoder against giflib on the same 640x480, 256-colour picture held
 // in memory, both decoding every pixel into one index buffer.
+#include "bench/bench_size.h"
+#include "bench/paired_figures.h"
 #include "shell/graphics/gif_decoder.h"
 #include "shell/graphics/picture_source.h"
 
@@ -338,5 +340,36 @@ void BM_GifDecodeGiflib(benchmark::State& state) {
 }
 BENCHMARK(BM_GifDecodeOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GifDecodeGiflib)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// Both decoders side by side: interleaved pairs of 20 decodes each (1 in a smoke run), the
+// ratio ours/giflib.
+void BM_GifOursAgainstGiflib(benchmark::State& state) {
+    const Picture& picture = ThePicture();
+    if (!picture.Usable) {
+        state.SkipWithError(picture.Label.c_str());
+        return;
+    }
+    std::vector<uint8_t> pixels(size_t(Width) * Height);
+    auto timed = [&](bool (*decode)(const std::vector<uint8_t>&, std::vector<uint8_t>&)) {
+        bool ok = true;
+        const double t = bench::SecondsOf([&] {
+            for (int i = 0, n = bench::Sized(20, 1); i < n; ++i) {
+                ok = decode(picture.Bytes, pixels) && ok;
+                benchmark::DoNotOptimize(pixels.data());
+                benchmark::ClobberMemory();
+            }
+        });
+        return ok ? t : -1.0;
+    };
+    bench::RunPairs(
+        state, bench::Sized(15, 1), [&] { return timed(DecodeOurs); },
+        [&] { return timed(DecodeGiflib); });
+    state.SetLabel(picture.Label);
+}
+BENCHMARK(BM_GifOursAgainstGiflib)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

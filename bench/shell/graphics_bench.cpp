@@ -1,5 +1,7 @@
 // Speed of the graphics library's fills and text at 640x480 in 16-bit colour, each against a
 // memset of the same number of bytes.
+#include "bench/bench_size.h"
+#include "bench/paired_figures.h"
 #include "shell/graphics/graphics_core.h"
 #include "shell/graphics/platform_access.h"
 
@@ -92,5 +94,37 @@ void BM_ScreenOfTransparentText(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * ScreenBytes);
 }
 BENCHMARK(BM_ScreenOfTransparentText);
+
+} // namespace
+
+namespace {
+
+// The full-screen fill and memset side by side: interleaved pairs of 200 fills each (1 in a
+// smoke run), the ratio fill/memset.
+void BM_FillBoxAgainstMemset(benchmark::State& state) {
+    Screen screen;
+    std::vector<uint8_t> memory(ScreenBytes);
+    int32_t colour = 0;
+    bench::RunPairs(
+        state, bench::Sized(15, 1),
+        [&] {
+            return bench::SecondsOf([&] {
+                for (int i = 0, n = bench::Sized(200, 1); i < n; ++i) {
+                    screen.Core.FillBox(0, 0, 639, 479, ++colour & 0xFFFF);
+                    benchmark::ClobberMemory();
+                }
+            });
+        },
+        [&] {
+            return bench::SecondsOf([&] {
+                for (int i = 0, n = bench::Sized(200, 1); i < n; ++i) {
+                    std::memset(memory.data(), ++colour & 0xFF, memory.size());
+                    benchmark::DoNotOptimize(memory.data());
+                    benchmark::ClobberMemory();
+                }
+            });
+        });
+}
+BENCHMARK(BM_FillBoxAgainstMemset)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,17 +2,17 @@
 // pseudo-entry, "." and "..", direct lookups for patterns without wildcards.
 #include "platform/dos/dos_services.h"
 #include "platform/dos/host_state.h"
-#include "platform/fat/fat_volume.h"
+#include "platform/dos/listing_pool.h"
 #include "platform/dos/packed_time.h"
 #include "platform/dos/wildcard.h"
+#include "platform/fat/fat_volume.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
-#include <functional>
 #include <memory>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -20,37 +20,70 @@ namespace platform::dos {
 
 namespace {
 
-// An entry read ahead: its name from the directory, then its lstat and attribute-store read,
-// done for a whole chunk of entries on a few worker threads and handed back in order.
+// An entry read ahead: its name and inode from the directory, then its lstat and (unless the
+// memo of store reads answers for it) its attribute-store read, made on a worker thread.
 struct Ahead {
     std::string name;
+    std::uint64_t ino = 0;        // as the directory gives it
+    bool memoAsked = false;       // the memo was asked for that inode
+    bool memoKnown = false;       // it holds a read of it ...
+    struct timespec memoCtime {}; // ... made while its ctime was this
     struct stat st {};
     bool statOk = false;
     bool storeRead = false;
     StoreRead store;
 };
 
-// Entries a chunk reads ahead: few at first, so that a small directory or the first entry
-// of a big one costs little; more for the chunks prepared while others are handed out.
-constexpr std::size_t FirstChunk = 64, LaterChunk = 2048;
-// Chunks of at least this many entries are spread over the workers.
-constexpr std::size_t ParallelChunk = 256;
-constexpr unsigned MaxWorkers = 8;
+// A run of entries prepared together, on a worker or on the searching thread. It touches
+// nothing but its entries and the directory descriptor, which its search keeps open until
+// every run it started is finished.
+class Chunk final : public ListingTask {
+public:
+    int fd = -1;
+    bool readStore = false;
+    std::uint64_t dirDev = 0;
+    std::vector<Ahead> entries; // the first `count` are in use; the rest wait for reuse
+    std::size_t count = 0;
+    void Run() override;
+};
+
+void Chunk::Run() {
+    for (std::size_t i = 0; i < count; ++i) {
+        Ahead& a = entries[i];
+        a.storeRead = false;
+        a.statOk = ::fstatat(fd, a.name.c_str(), &a.st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!a.statOk || !readStore || S_ISLNK(a.st.st_mode)) continue;
+        // The memo's answer holds while the inode's ctime is the one it was read with.
+        const bool asked = a.memoAsked && std::uint64_t(a.st.st_ino) == a.ino &&
+                           std::uint64_t(a.st.st_dev) == dirDev;
+        if (asked && a.memoKnown && a.st.st_ctim.tv_sec == a.memoCtime.tv_sec &&
+            a.st.st_ctim.tv_nsec == a.memoCtime.tv_nsec)
+            continue;
+        ReadStoreAhead(fd, a.name, a.store);
+        a.store.memoAsked = asked;
+        a.storeRead = true;
+    }
+}
+
+// Entries the first run reads: few, so that a small directory or the first entry of a big one
+// costs little and starts no threads; then runs of LaterChunk, up to AheadPerWorker of them
+// for each worker queued ahead of the one handed out.
+constexpr std::size_t FirstChunk = 64, LaterChunk = 256, AheadPerWorker = 3;
+constexpr std::size_t MemoMissesBeforeGivingUp = 64;
 
 class HostSearch : public SearchState {
 public:
     HostSearch(HostState& s) : state(s) { ++state.openSearches; }
     ~HostSearch() override {
-        // The workers use the directory's descriptor: they finish before it closes.
-        if (preparing.joinable())
-            preparing.join();
-        if (fd >= 0)
-            ::close(fd);
+        // The workers use the directory's descriptor and the runs: they finish first.
+        for (auto& c : queued)
+            state.Pool().Cancel(*c);
+        if (fd >= 0) ::close(fd);
         --state.openSearches;
     }
     HostState& state;
     DriveRecord* drive = nullptr;
-    int fd = -1;          // the one directory descriptor of this search
+    int fd = -1; // the one directory descriptor of this search
     // Entries read from fd and not handed out yet.
     std::unique_ptr<char[]> buffer;
     std::size_t filled = 0, next = 0;
@@ -63,27 +96,24 @@ public:
     std::shared_ptr<DirListing> recording;
 
     // The next entry of the directory; false at its end (errno 0) or on a read error.
-    bool NextEntry(std::string_view& name, unsigned char& type) {
+    bool NextEntry(std::string_view& name, unsigned char& type, std::uint64_t& ino) {
         if (replay) {
             errno = 0;
-            if (replayNext >= replay->entries.size())
-                return false;
+            if (replayNext >= replay->entries.size()) return false;
             const auto& e = replay->entries[replayNext++];
-            name = e.first;
-            type = e.second;
+            name = e.name;
+            type = e.type;
+            ino = e.ino;
             return true;
         }
         if (next >= filled) {
             errno = 0;
-            if (ended)
-                return false;
-            if (!buffer)
-                buffer = std::make_unique<char[]>(BufferSize);
+            if (ended) return false;
+            if (!buffer) buffer = std::make_unique<char[]>(BufferSize);
             const ssize_t n = ::getdents64(fd, buffer.get(), BufferSize);
             if (n <= 0) {
                 ended = n == 0;
-                if (ended && recording)
-                    state.lastListing = std::move(recording);
+                if (ended && recording) state.lastListing = std::move(recording);
                 recording.reset();
                 return false;
             }
@@ -94,24 +124,44 @@ public:
         next += de->d_reclen;
         name = de->d_name;
         type = de->d_type;
+        ino = std::uint64_t(de->d_ino);
         if (recording)
-            recording->entries.emplace_back(std::string(name), type);
+            recording->entries.push_back(DirListing::Entry{std::string(name), type, ino});
         return true;
     }
     std::string mask;
+    bool matchesAll = false; // "*.*": every name
     std::uint8_t allowed = 0, required = 0;
     bool isRoot = false;
-    int phase = 0;        // 0 label, 1 ".", 2 "..", 3 entries
+    int phase = 0; // 0 label, 1 ".", 2 "..", 3 entries
     std::string label;
     std::string relDir;
-    struct stat dirSt {}, parentSt {};
-    std::vector<Ahead> ahead; // the chunk being handed out
-    std::size_t aheadNext = 0;
-    std::vector<Ahead> coming; // the chunk after it, prepared meanwhile by `preparing`
-    std::thread preparing;
-    bool haveComing = false;
-    bool namesEnded = false; // the directory was read to its end (or failed: endError)
+    struct stat dirSt {
+    }, parentSt{};
+    // The run being handed out, the runs queued after it in directory order, runs for reuse.
+    std::unique_ptr<Chunk> current;
+    std::size_t currentNext = 0;
+    std::deque<std::unique_ptr<Chunk>> queued;
+    std::vector<std::unique_ptr<Chunk>> spare;
+    bool started = false;
+    std::size_t memoMisses = 0; // entries in a row the memo knew nothing of
+    bool namesEnded = false;    // the directory was read to its end (or failed: endError)
     int endError = 0;
+
+    std::unique_ptr<Chunk> TakeChunk(bool readStore) {
+        std::unique_ptr<Chunk> c;
+        if (spare.empty()) {
+            c = std::make_unique<Chunk>();
+        } else {
+            c = std::move(spare.back());
+            spare.pop_back();
+        }
+        c->fd = fd;
+        c->readStore = readStore;
+        c->dirDev = std::uint64_t(dirSt.st_dev);
+        c->count = 0;
+        return c;
+    }
 };
 
 bool Admitted(std::uint8_t e, std::uint8_t allowed, std::uint8_t required) {
@@ -145,40 +195,32 @@ bool Describe(HostState& s, DriveRecord& d, int dirFd, const std::string& relDir
 }
 
 bool Addressable(std::string_view name) {
-    return name.find_first_of("\\*?") == std::string_view::npos;
+    for (char c : name)
+        if (c == '\\' || c == '*' || c == '?') return false;
+    return true;
 }
 
-// The lstat and, where a store may hold something, the store read of each entry.
-void Prepare(int dirFd, bool readStore, Ahead* first, Ahead* last) {
-    for (Ahead* a = first; a != last; ++a) {
-        a->statOk = ::fstatat(dirFd, a->name.c_str(), &a->st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (a->statOk && readStore && !S_ISLNK(a->st.st_mode)) {
-            ReadStoreAhead(dirFd, a->name, a->store);
-            a->storeRead = true;
-        }
-    }
-}
-
-// Reads up to count names that the search may return.
-void ReadNames(HostSearch& hs, Search& search, std::size_t count, std::vector<Ahead>& into) {
-    into.clear();
-    while (into.size() < count) {
+// Reads up to count names that the search may return into a run, each with what the memo
+// of store reads knows of its inode.
+void ReadNames(HostSearch& hs, Search& search, std::size_t count, Chunk& into) {
+    into.count = 0;
+    StoreMemo& memo = hs.state.storeMemo;
+    while (into.count < count) {
         errno = 0;
         std::string_view n;
         unsigned char type = DT_UNKNOWN;
-        if (!hs.NextEntry(n, type)) {
+        std::uint64_t ino = 0;
+        if (!hs.NextEntry(n, type, ino)) {
             hs.endError = errno;
             hs.namesEnded = true;
             break;
         }
-        if (n == "." || n == "..")
-            continue;
+        if (n == "." || n == "..") continue;
         if (!Addressable(n)) {
             ++search.skipped;
             continue;
         }
-        if (!MatchWildcard(hs.mask, n))
-            continue;
+        if (!hs.matchesAll && !MatchWildcard(hs.mask, n)) continue;
         // Where the directory tells the entry's type, a directory that is not admitted, or
         // anything else when only directories are asked for, is passed over without looking
         // it up (a link is never a directory: links to directories are not followed).
@@ -188,52 +230,63 @@ void ReadNames(HostSearch& hs, Search& search, std::size_t count, std::vector<Ah
                       : (hs.required & Attr::Directory) != 0)
                 continue;
         }
-        into.emplace_back().name = n;
+        if (into.entries.size() <= into.count) into.entries.emplace_back();
+        Ahead& a = into.entries[into.count++];
+        a.name.assign(n);
+        a.ino = ino;
+        // The memo is asked until it has known none of many entries in a row: a directory it
+        // does not know (read for the first time) then costs no lookups. Not asking only
+        // means reading the store.
+        a.memoAsked = into.readStore && hs.memoMisses < MemoMissesBeforeGivingUp;
+        a.memoKnown = a.memoAsked && memo.Peek(into.dirDev, ino, a.memoCtime);
+        if (a.memoAsked) hs.memoMisses = a.memoKnown ? 0 : hs.memoMisses + 1;
     }
 }
 
-// Prepares a chunk, spread over the workers when it is big.
-void PrepareChunk(int fd, bool readStore, std::vector<Ahead>& chunk) {
-    Ahead* begin = chunk.data();
-    const std::size_t count = chunk.size();
-    const unsigned workers =
-        count < ParallelChunk ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, MaxWorkers);
-    if (workers <= 1) {
-        Prepare(fd, readStore, begin, begin + count);
-        return;
+// Keeps the workers fed: reads and queues runs until enough wait ahead of the one handed out.
+// The names are read on this thread only (the remembered listing and the memo are kept here).
+void TopUp(HostSearch& hs, Search& search, bool readStore) {
+    ListingPool& pool = hs.state.Pool();
+    const std::size_t limit = std::max<std::size_t>(2, AheadPerWorker * pool.Workers());
+    while (!hs.namesEnded && hs.queued.size() < limit) {
+        std::unique_ptr<Chunk> c = hs.TakeChunk(readStore);
+        ReadNames(hs, search, LaterChunk, *c);
+        if (c->count == 0) {
+            hs.spare.push_back(std::move(c));
+            break;
+        }
+        pool.Submit(*c);
+        hs.queued.push_back(std::move(c));
     }
-    std::vector<std::thread> threads;
-    const std::size_t share = (count + workers - 1) / workers;
-    for (unsigned w = 1; w < workers; ++w) {
-        const std::size_t from = std::min(count, w * share), to = std::min(count, from + share);
-        if (from < to) threads.emplace_back(Prepare, fd, readStore, begin + from, begin + to);
-    }
-    Prepare(fd, readStore, begin, begin + std::min(count, share));
-    for (std::thread& t : threads)
-        t.join();
 }
 
-// Makes the next chunk the one handed out: the one prepared meanwhile, or (the first) one
-// read and prepared now; then the chunk after it is read and prepared while this one goes.
-// The names are read on this thread only (the remembered listing is kept here); the workers
-// make system calls on the descriptor and touch nothing else.
+// Makes the next run the one handed out. The first is read and prepared on this thread (after
+// queuing the ones after it, when there are more); later ones come from the queue, finished
+// here when no worker has taken them yet.
 void NextChunk(HostSearch& hs, Search& search, bool readStore) {
-    if (hs.haveComing) {
-        hs.preparing.join();
-        hs.ahead.swap(hs.coming);
-        hs.haveComing = false;
-    } else {
-        ReadNames(hs, search, FirstChunk, hs.ahead);
-        PrepareChunk(hs.fd, readStore, hs.ahead);
+    if (hs.current) hs.spare.push_back(std::move(hs.current));
+    hs.currentNext = 0;
+    if (!hs.started) {
+        hs.started = true;
+        std::unique_ptr<Chunk> first = hs.TakeChunk(readStore);
+        ReadNames(hs, search, FirstChunk, *first);
+        if (!hs.namesEnded) TopUp(hs, search, readStore);
+        first->Run();
+        hs.current = std::move(first);
+        return;
     }
-    hs.aheadNext = 0;
-    if (hs.namesEnded)
-        return;
-    ReadNames(hs, search, LaterChunk, hs.coming);
-    if (hs.coming.empty())
-        return;
-    hs.haveComing = true;
-    hs.preparing = std::thread(PrepareChunk, hs.fd, readStore, std::ref(hs.coming));
+    if (hs.queued.empty()) return;
+    std::unique_ptr<Chunk> c = std::move(hs.queued.front());
+    hs.queued.pop_front();
+    TopUp(hs, search, readStore);
+    // While a worker is still on it, this thread prepares the run furthest ahead rather than
+    // sleep (a busy machine is slow to wake a waiting thread); one, so it is back soon.
+    ListingPool& pool = hs.state.Pool();
+    for (auto later = hs.queued.rbegin(); !ListingPool::Done(*c) && later != hs.queued.rend();
+         ++later)
+        if (pool.RunHere(**later)) break;
+    pool.Finish(*c);
+    hs.current = std::move(c);
 }
 
 // Opens the directory of a wildcard search for reading, straight from the one that holds it,
@@ -271,6 +324,7 @@ Err StartScan(HostState& s, DriveRecord& d, Resolved& dr, const std::string& mas
     }
     hs->drive = &d;
     hs->mask = mask;
+    hs->matchesAll = mask == "*.*";
     hs->allowed = allowed;
     hs->required = required;
     hs->isRoot = dr.isRoot;
@@ -285,6 +339,11 @@ Err StartScan(HostState& s, DriveRecord& d, Resolved& dr, const std::string& mas
 }
 
 } // namespace
+
+ListingPool& HostState::Pool() {
+    if (!listingPool) listingPool = std::make_unique<ListingPool>(ListingPool::DefaultWorkers());
+    return *listingPool;
+}
 
 Err DosServices::FindFirst(P pattern, std::uint16_t attrWord, Search& search, SearchRec& rec) {
     FindClose(search);
@@ -303,26 +362,22 @@ Err DosServices::FindFirst(P pattern, std::uint16_t attrWord, Search& search, Se
         dirText = "";
         mask = std::string(pattern);
     }
-    if (mask.empty())
-        mask = "*.*";
+    if (mask.empty()) mask = "*.*";
     {
         Resolved fr;
         Err fe = 0;
-        if (fat::FatVolume* v = s.Diskette(dirText.empty() ? std::string_view(".")
-                                                             : std::string_view(dirText),
-                                             {}, false, fr, fe))
+        if (fat::FatVolume* v =
+                s.Diskette(dirText.empty() ? std::string_view(".") : std::string_view(dirText), {},
+                           false, fr, fe))
             return fe ? (fe == ErrCode::FileNotFound ? ErrCode::PathNotFound : fe)
                       : v->FindFirst(fr.parts, mask, attrWord, search, rec);
     }
     Resolved dr;
     Err e = s.Resolve(dirText.empty() ? std::string_view(".") : std::string_view(dirText), {},
                       false, dr);
-    if (e == ErrCode::FileNotFound)
-        return ErrCode::PathNotFound;
-    if (e != ErrCode::Ok)
-        return e;
-    if (!S_ISDIR(dr.st.st_mode))
-        return ErrCode::PathNotFound;
+    if (e == ErrCode::FileNotFound) return ErrCode::PathNotFound;
+    if (e != ErrCode::Ok) return e;
+    if (!S_ISDIR(dr.st.st_mode)) return ErrCode::PathNotFound;
     DriveRecord& d = *dr.drive;
     std::uint8_t allowed = std::uint8_t(attrWord & 0xFF), required = std::uint8_t(attrWord >> 8);
     search.directory = dr.DosPath();
@@ -341,14 +396,12 @@ Err DosServices::FindFirst(P pattern, std::uint16_t attrWord, Search& search, Se
     else
         dirFd.Reset(::openat(dr.parent.Get(), dr.LastName().c_str(),
                              O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
-    if (!dirFd.Valid())
-        return ErrorFromErrno(errno, ErrContext::Directory);
+    if (!dirFd.Valid()) return ErrorFromErrno(errno, ErrContext::Directory);
     HostId dirId = IdOf(dr.st);
 
     if (allowed == Attr::Volume) {
         // The label alone.
-        if (!dr.isRoot || d.label.empty())
-            return ErrCode::FileNotFound;
+        if (!dr.isRoot || d.label.empty()) return ErrCode::FileNotFound;
         rec = SearchRec{};
         rec.attr = Attr::Volume;
         rec.name = d.label;
@@ -357,13 +410,11 @@ Err DosServices::FindFirst(P pattern, std::uint16_t attrWord, Search& search, Se
     }
 
     // A direct lookup, never a scan.
-    if (mask.size() > 255)
-        return ErrCode::NameTooLong;
+    if (mask.size() > 255) return ErrCode::NameTooLong;
     std::string name = mask;
     struct stat st {};
     bool ambiguous = false;
-    if (name == "." || name == "..")
-        return ErrCode::FileNotFound;
+    if (name == "." || name == "..") return ErrCode::FileNotFound;
     if (!s.LookupName(d, dirFd.Get(), dirId, name, st, ambiguous))
         return errno == ENOENT ? ErrCode::FileNotFound : ErrorFromErrno(errno);
     if (!Addressable(name) || !Describe(s, d, dirFd.Get(), dr.RelPath(), name, st, rec) ||
@@ -377,8 +428,7 @@ Err DosServices::FindNext(Search& search, SearchRec& rec) {
     if (!hs && search.state && !search.directory.empty())
         if (fat::FatVolume* v = state_->VolumeOf(search.directory[0]))
             return v->FindNext(search, rec);
-    if (!hs)
-        return ErrCode::NoMoreFiles;
+    if (!hs) return ErrCode::NoMoreFiles;
     HostState& s = *state_;
     DriveRecord& d = *hs->drive;
     if (hs->phase == 0) {
@@ -407,8 +457,8 @@ Err DosServices::FindNext(Search& search, SearchRec& rec) {
     }
     const int fd = hs->fd;
     for (;;) {
-        if (hs->aheadNext >= hs->ahead.size()) {
-            if (hs->namesEnded && !hs->haveComing) {
+        if (!hs->current || hs->currentNext >= hs->current->count) {
+            if (hs->started && hs->namesEnded && hs->queued.empty()) {
                 const int e = hs->endError;
                 search.Close();
                 return e ? ErrorFromErrno(e, ErrContext::Read) : ErrCode::NoMoreFiles;
@@ -416,17 +466,17 @@ Err DosServices::FindNext(Search& search, SearchRec& rec) {
             NextChunk(*hs, search, !d.noStore && !s.forceNoStore);
             continue;
         }
-        Ahead& a = hs->ahead[hs->aheadNext++];
-        if (!a.statOk)
-            continue; // vanished in between
+        Ahead& a = hs->current->entries[hs->currentNext++];
+        if (!a.statOk) continue; // vanished in between
         if (!Describe(s, d, fd, hs->relDir, a.name, a.st, rec, a.storeRead ? &a.store : nullptr))
             continue;
-        if (!Admitted(rec.attr, hs->allowed, hs->required))
-            continue;
+        if (!Admitted(rec.attr, hs->allowed, hs->required)) continue;
         return ErrCode::Ok;
     }
 }
 
-void DosServices::FindClose(Search& search) { search.Close(); }
+void DosServices::FindClose(Search& search) {
+    search.Close();
+}
 
 } // namespace platform::dos

@@ -5,6 +5,7 @@
 #include "platform/dos/wildcard.h"
 
 #include <atomic>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -166,10 +167,16 @@ void NameIndex::Clear() {
 
 // ---- attribute-store memo ----
 
-std::size_t StoreMemo::SlotOf(std::uint64_t dev, std::uint64_t ino) const {
+std::size_t StoreMemo::HomeOf(std::uint64_t dev, std::uint64_t ino) const {
+    // Multiplicative hashing by the golden ratio, taking the top bits: inodes made one after
+    // the other (a directory's entries, mostly) land evenly spread, so probes stay short.
     std::uint64_t h = (ino ^ (dev << 40) ^ (dev >> 24)) * 0x9E3779B97F4A7C15ull;
+    return std::size_t(h >> (64 - std::countr_zero(index_.size())));
+}
+
+std::size_t StoreMemo::SlotOf(std::uint64_t dev, std::uint64_t ino) const {
     std::size_t mask = index_.size() - 1;
-    std::size_t i = std::size_t(h >> 32) & mask;
+    std::size_t i = HomeOf(dev, ino);
     while (index_[i] != Empty && (reads_[index_[i]].ino != ino || reads_[index_[i]].dev != dev))
         i = (i + 1) & mask;
     return i;
@@ -194,25 +201,46 @@ bool StoreMemo::Find(const HostId& id, const struct timespec& ctime, int& bits) 
     return true;
 }
 
+bool StoreMemo::Peek(std::uint64_t dev, std::uint64_t ino, struct timespec& ctime) {
+    if (reads_.empty()) return false;
+    const Read* r = nullptr;
+    if (peekNext_ < reads_.size() && reads_[peekNext_].ino == ino && reads_[peekNext_].dev == dev) {
+        r = &reads_[peekNext_];
+    } else {
+        std::uint32_t at = index_[SlotOf(dev, ino)];
+        if (at == Empty) return false;
+        r = &reads_[at];
+    }
+    peekNext_ = std::size_t(r - reads_.data()) + 1;
+    if (r->nsec < 0) return false;
+    ctime.tv_sec = r->sec;
+    ctime.tv_nsec = r->nsec;
+    return true;
+}
+
 void StoreMemo::Remember(const HostId& id, const struct timespec& ctime, int bits) {
     if (id.key != 0)
         return;
     Read read{id.dev, id.ino, std::int64_t(ctime.tv_sec), std::int32_t(ctime.tv_nsec), bits};
-    if (!index_.empty()) {
-        std::size_t slot = SlotOf(id.dev, id.ino);
-        if (index_[slot] != Empty) {
-            reads_[index_[slot]] = read;
-            return;
-        }
+    std::size_t slot = index_.empty() ? 0 : SlotOf(id.dev, id.ino);
+    if (!index_.empty() && index_[slot] != Empty) {
+        reads_[index_[slot]] = read;
+        return;
     }
     if (reads_.size() >= MaxReads)
         Clear(); // start over rather than grow without bound
     if ((reads_.size() + 1) * 2 > index_.size()) {
         index_.assign(index_.empty() ? 1024 : index_.size() * 2, Empty);
-        for (std::size_t i = 0; i < reads_.size(); ++i)
-            index_[SlotOf(reads_[i].dev, reads_[i].ino)] = std::uint32_t(i);
+        for (std::size_t i = 0; i < reads_.size(); ++i) {
+            // The reads are distinct: the first free slot from home is the one.
+            std::size_t at = HomeOf(reads_[i].dev, reads_[i].ino);
+            while (index_[at] != Empty)
+                at = (at + 1) & (index_.size() - 1);
+            index_[at] = std::uint32_t(i);
+        }
+        slot = SlotOf(id.dev, id.ino);
     }
-    index_[SlotOf(id.dev, id.ino)] = std::uint32_t(reads_.size());
+    index_[slot] = std::uint32_t(reads_.size());
     reads_.push_back(read);
 }
 
@@ -227,7 +255,7 @@ void StoreMemo::Forget(const HostId& id) {
 void StoreMemo::Clear() {
     reads_.clear();
     index_.clear();
-    next_ = 0;
+    next_ = peekNext_ = 0;
 }
 
 // ---- share table ----
@@ -522,7 +550,7 @@ std::optional<std::uint8_t> ReadBits(HostState& s, DriveRecord& d, const StoreTa
     if (d.noStore || s.forceNoStore || S_ISLNK(st.st_mode))
         return std::nullopt;
     HostId id = IdOf(st);
-    if (int known; s.storeMemo.Find(id, st.st_ctim, known)) {
+    if (int known; !(ahead && ahead->memoAsked) && s.storeMemo.Find(id, st.st_ctim, known)) {
         if (known == StoreMemo::Nothing)
             return std::nullopt;
         return std::uint8_t(known);

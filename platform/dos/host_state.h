@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/dos/dos_services.h"
+#include "platform/dos/listing_pool.h"
 
 #include <ctime>
 #include <functional>
@@ -98,6 +99,10 @@ public:
     static constexpr int Nothing = -1; // nothing stored (or someone else's value)
     // The remembered bits (or Nothing) when id was read with this ctime; false otherwise.
     bool Find(const HostId& id, const struct timespec& ctime, int& bits);
+    // The ctime of the remembered read of (dev, ino), for a directory read to tell its workers
+    // which store reads they may leave out; false when none is remembered. It neither counts
+    // as a lookup nor moves Find's next place; it tries the one after its own last hit first.
+    bool Peek(std::uint64_t dev, std::uint64_t ino, struct timespec& ctime);
     void Remember(const HostId& id, const struct timespec& ctime, int bits);
     void Forget(const HostId& id);
     void Clear();
@@ -112,9 +117,11 @@ private:
     static constexpr std::uint32_t Empty = ~std::uint32_t(0);
     // The slot of id in index_: the one holding it, or the empty one where it would go.
     std::size_t SlotOf(std::uint64_t dev, std::uint64_t ino) const;
+    std::size_t HomeOf(std::uint64_t dev, std::uint64_t ino) const; // where probing starts
     std::vector<Read> reads_;          // in the order made
     std::vector<std::uint32_t> index_; // open-addressed positions in reads_; a power of two
     std::size_t next_ = 0;             // where the next lookup looks first
+    std::size_t peekNext_ = 0;         // where the next Peek looks first
     static constexpr std::size_t MaxReads = std::size_t(1) << 18;
 };
 
@@ -161,6 +168,9 @@ struct StoreRead {
     int error = 0;
     char buf[16] = {};
     struct timespec at {};
+    // Made because the memo had no answer for this inode at its ctime when asked just before:
+    // the memo need not be asked again.
+    bool memoAsked = false;
 };
 // Reads the store of an entry of a directory: system calls only, safe on any thread.
 void ReadStoreAhead(int dirFd, const std::string& name, StoreRead& out);
@@ -172,9 +182,14 @@ void ReadStoreAhead(int dirFd, const std::string& name, StoreRead& out);
 // entries changes them). Only a directory whose times were over 1 s older than the reading
 // is remembered (the timestamp granularity), so no later change can hide behind the same time.
 struct DirListing {
+    struct Entry {
+        std::string name;
+        unsigned char type = 0; // DT_*
+        std::uint64_t ino = 0;
+    };
     HostId dir;
     struct timespec mtime {}, ctime {};
-    std::vector<std::pair<std::string, unsigned char>> entries;
+    std::vector<Entry> entries;
 };
 
 class HostState {
@@ -240,6 +255,9 @@ public:
     std::map<HostId, std::uint8_t> fallbackAttrs; // hidden/system/archive where no store
     StoreMemo storeMemo;
     std::shared_ptr<const DirListing> lastListing; // the last directory a search read through
+    // The worker threads directory reads prepare their entries on, started on first use.
+    ListingPool& Pool();
+    std::unique_ptr<ListingPool> listingPool;
     std::size_t openHandles = 0, openSearches = 0;
     bool forceNoStore = false;
     mode_t umask = 022;

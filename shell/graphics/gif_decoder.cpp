@@ -3,6 +3,8 @@
 #include "shell/graphics/gif_decoder.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace wenlo {
@@ -33,84 +35,63 @@ void SkipSubBlocks(PictureBytes& in) {
         in.Skip(static_cast<uint64_t>(length));
 }
 
-// The bytes of an image's data sub-blocks, one after another.
-class SubBlockBytes {
+// The bytes of an image's data sub-blocks, gathered into one window so that a code is taken
+// with one unaligned load. The decoder keeps its reading position in a local and hands it over
+// when the window runs low.
+class CodeWindow {
 public:
-    explicit SubBlockBytes(PictureBytes& in) : in_(in) {}
-    // -1 once the empty sub-block (or the end of the data) is reached.
-    int Next() {
-        while (left_ == 0) {
-            if (ended_) return -1;
+    static constexpr size_t Capacity = 16384;
+    static constexpr size_t Padding = 8; // zeros after the data, for loads near its end
+
+    explicit CodeWindow(PictureBytes& in) : in_(in) {}
+    const uint8_t* Data() const { return bytes_; }
+    bool Ended() const { return ended_; }
+    // Drops the first `used` bytes and appends whole sub-blocks behind the rest; the count of
+    // bytes in the window.
+    size_t Refill(size_t used) {
+        std::memmove(bytes_, bytes_ + used, valid_ - used);
+        valid_ -= used;
+        while (!ended_ && valid_ + 255 <= Capacity) {
             const int length = in_.Next();
             if (length <= 0) {
                 ended_ = true;
-                return -1;
+                break;
             }
-            left_ = length;
+            const size_t got = in_.Take(std::span<uint8_t>(bytes_ + valid_, size_t(length)));
+            valid_ += got;
+            if (got < size_t(length)) ended_ = true;
         }
-        --left_;
-        const int value = in_.Next();
-        if (value < 0) ended_ = true, left_ = 0;
-        return value;
+        std::memset(bytes_ + valid_, 0, Padding);
+        return valid_;
     }
     // Passes over what is left of the data, up to and including the empty sub-block.
     void Finish() {
-        if (ended_) return;
-        in_.Skip(static_cast<uint64_t>(left_));
-        left_ = 0;
-        SkipSubBlocks(in_);
+        if (!ended_) SkipSubBlocks(in_);
         ended_ = true;
     }
 
 private:
     PictureBytes& in_;
-    int left_ = 0;
+    uint8_t bytes_[Capacity + Padding] = {};
+    size_t valid_ = 0;
     bool ended_ = false;
 };
 
-// Codes of a given width, least significant bit first.
-class CodeReader {
+// The order of an image's rows: top to bottom, or the four passes of an interlaced image.
+class RowOrder {
 public:
-    explicit CodeReader(SubBlockBytes& bytes) : bytes_(bytes) {}
-    // -1 when the data end before the code is complete.
-    int Next(int width) {
-        while (bits_ < width) {
-            const int value = bytes_.Next();
-            if (value < 0) return -1;
-            buffer_ |= uint32_t(value) << bits_;
-            bits_ += 8;
-        }
-        const int code = static_cast<int>(buffer_ & ((1u << width) - 1));
-        buffer_ >>= width;
-        bits_ -= width;
-        return code;
-    }
-
-private:
-    SubBlockBytes& bytes_;
-    uint32_t buffer_ = 0;
-    int bits_ = 0;
-};
-
-// Collects indices into rows in the image's row order and hands each finished row on.
-class RowAssembler {
-public:
-    RowAssembler(const GifImage& image, GifSink& sink)
-        : image_(image), sink_(sink), row_(image.Width), y_(image.Top),
+    explicit RowOrder(const GifImage& image)
+        : interlaced_(image.Interlaced), top_(image.Top), y_(image.Top),
           bottom_(int32_t{image.Top} + image.Height), step_(image.Interlaced ? 8 : 1) {}
-
-    // False once every row of the image is out.
-    bool Put(uint8_t index) {
-        row_[column_] = index;
-        if (++column_ < row_.size()) return true;
-        column_ = 0;
-        sink_.Row(image_, y_, row_);
+    int32_t Row() const { return y_; }
+    // False once every row is out.
+    bool Next() {
         y_ += step_;
-        if (image_.Interlaced) {
+        if (interlaced_) {
             // Passes 1-3 start at rows 4, 2 and 1 with steps 8, 4 and 2.
             static constexpr int32_t Start[] = {4, 2, 1}, Step[] = {8, 4, 2};
             while (y_ >= bottom_ && pass_ < 3) {
-                y_ = image_.Top + Start[pass_];
+                y_ = top_ + Start[pass_];
                 step_ = Step[pass_];
                 ++pass_;
             }
@@ -119,25 +100,70 @@ public:
     }
 
 private:
-    const GifImage& image_;
-    GifSink& sink_;
-    std::vector<uint8_t> row_;
-    size_t column_ = 0;
-    int32_t y_, bottom_, step_;
+    bool interlaced_;
+    int32_t top_, y_, bottom_, step_;
     int pass_ = 0;
 };
 
-// Decodes one image's LZW codes into the rows; stops at the end code, an invalid code, the
-// end of the data or the image's last row.
-void DecodeLzw(SubBlockBytes& bytes, int minimumCodeSize, RowAssembler& rows) {
-    std::vector<uint16_t> prefix(MaxCodes), suffix(MaxCodes), stack(MaxCodes + 1);
-    CodeReader codes(bytes);
-    const int clear = 1 << minimumCodeSize, end = clear + 1, firstFree = clear + 2;
+// Copies `count` (at least 1) indices forward in blocks of 16; the source ends at or before
+// `to`, and both have 16 bytes of room past the count (what lands there is overwritten later).
+inline void CopyString(uint8_t* to, const uint8_t* from, size_t count) {
+    size_t i = 0;
+    do {
+        std::memcpy(to + i, from + i, 16);
+        i += 16;
+    } while (i < count);
+}
+
+// Decodes one image's LZW codes and hands its rows to the sink; stops at the end code, an
+// invalid code, the end of the data or the image's last row.
+//
+// The indices are written into a buffer that keeps as much of the image as it can (all of it
+// up to a million pixels), and each table entry keeps where its string was last written:
+// a string is copied from there. Where that part of the buffer has been dropped, the string is
+// rebuilt back to front from the entry's prefix code and last index. Every position the loop
+// changes is a local, so that the byte stores cannot be taken to change them.
+void DecodeLzw(CodeWindow& window, const GifImage& image, GifSink& sink) {
+    constexpr size_t LongestString = MaxCodes + 1;
+    constexpr size_t Slack = LongestString + 32; // room for a string and a wide copy
+    struct Entry {
+        uint64_t At;     // stream position of the string
+        uint16_t Length; // indices in it
+        uint16_t Prefix; // the code of all but its last index
+        uint8_t Suffix;  // its last index
+    };
+    std::vector<Entry> entries(MaxCodes);
+    Entry* const table = entries.data();
+    const size_t rowWidth = image.Width;
+    std::vector<uint8_t> buffer(
+        std::max(std::clamp<size_t>(rowWidth * image.Height, 1 << 16, 1 << 20), rowWidth * 4) +
+        Slack);
+    uint8_t* const indices = buffer.data();
+    uint64_t base = 0;         // stream position of indices[0]
+    size_t start = 0, end = 0; // the unfinished row
+    RowOrder rows(image);
+
+    const uint8_t* const data = window.Data();
+    size_t valid = window.Refill(0), bit = 0;
+
+    const int minimumCodeSize = image.MinimumCodeSize;
+    const int clear = 1 << minimumCodeSize, endCode = clear + 1, firstFree = clear + 2;
     int width = minimumCodeSize + 1, maxCode = (1 << width) - 1, next = firstFree;
-    int previous = -1, firstChar = 0;
+    int previous = -1;
+    uint64_t previousAt = 0; // where the previous code's string was written
+    size_t previousLength = 0;
     for (;;) {
-        int code = codes.Next(width);
-        if (code < 0 || code == end) return;
+        if ((bit >> 3) + 8 > valid && !window.Ended()) {
+            valid = window.Refill(bit >> 3);
+            bit &= 7;
+        }
+        if (bit + size_t(width) > valid * 8) return; // the data end inside the code
+        uint64_t word;
+        std::memcpy(&word, data + (bit >> 3), sizeof word);
+        const int code = int((word >> (bit & 7)) & ((1u << width) - 1));
+        bit += size_t(width);
+
+        if (code == endCode) return;
         if (code == clear) {
             width = minimumCodeSize + 1;
             maxCode = (1 << width) - 1;
@@ -145,39 +171,68 @@ void DecodeLzw(SubBlockBytes& bytes, int minimumCodeSize, RowAssembler& rows) {
             previous = -1;
             continue;
         }
-        if (previous < 0) {
-            // The first code after a clear (or at the start) is a colour index of its own.
-            if (code >= clear) return;
-            if (!rows.Put(static_cast<uint8_t>(code))) return;
-            previous = firstChar = code;
-            continue;
+        uint8_t* const out = indices + end;
+        const uint64_t at = base + end;
+        size_t n = 1;
+        uint8_t first;
+        if (code < clear) {
+            first = static_cast<uint8_t>(code);
+            out[0] = first;
+        } else if (previous < 0 || code > next) {
+            // The first code after a clear (or at the start) must be a colour index of its
+            // own, and no code may lie beyond the next free one: the image ends here.
+            return;
+        } else {
+            // A code not in the table yet (the one about to be added) is the previous string
+            // and its own first index.
+            const bool pending = code == next;
+            const uint64_t from = pending ? previousAt : table[code].At;
+            n = pending ? previousLength : table[code].Length;
+            if (from >= base) {
+                const uint8_t* source = indices + (from - base);
+                first = source[0];
+                CopyString(out, source, n);
+            } else {
+                int c = pending ? previous : code;
+                for (size_t i = n - 1; i > 0; --i) {
+                    out[i] = table[c].Suffix;
+                    c = table[c].Prefix;
+                }
+                first = static_cast<uint8_t>(c);
+                out[0] = first;
+            }
+            if (pending) out[n++] = first;
         }
-        if (code > next) return; // invalid data: the image ends here
-        const int incoming = code;
-        size_t depth = 0;
-        if (code == next) {
-            stack[depth++] = static_cast<uint16_t>(firstChar);
-            code = previous;
-        }
-        while (code >= firstFree && depth < stack.size()) {
-            stack[depth++] = suffix[code];
-            code = prefix[code];
-        }
-        if (code >= clear) return; // a chain that does not end in a colour index
-        firstChar = code;
-        if (!rows.Put(static_cast<uint8_t>(code))) return;
-        while (depth > 0)
-            if (!rows.Put(static_cast<uint8_t>(stack[--depth]))) return;
-        if (next < MaxCodes) {
-            prefix[next] = static_cast<uint16_t>(previous);
-            suffix[next] = static_cast<uint16_t>(firstChar);
+        if (previous >= 0 && next < MaxCodes) {
+            // The previous string and this one's first index, where they were just written.
+            table[next] = Entry{previousAt, static_cast<uint16_t>(previousLength + 1),
+                                static_cast<uint16_t>(previous), first};
             ++next;
             if (next > maxCode && width < MaxCodeBits) {
                 ++width;
                 maxCode = 2 * maxCode + 1;
             }
         }
-        previous = incoming;
+        if (code >= firstFree) table[code].At = at; // the latest copy stays longest
+        previous = code;
+        previousAt = at;
+        previousLength = n;
+
+        end += n;
+        while (end - start >= rowWidth) {
+            sink.Row(image, rows.Row(), std::span<const uint8_t>(indices + start, rowWidth));
+            start += rowWidth;
+            if (!rows.Next()) return;
+        }
+        if (end + Slack > buffer.size()) {
+            // Keep the unfinished row and, before it, as much of the latest indices as leaves
+            // half of the buffer free.
+            const size_t keepFrom = std::min(start, end - buffer.size() / 2);
+            std::memmove(indices, indices + keepFrom, end - keepFrom);
+            base += keepFrom;
+            start -= keepFrom;
+            end -= keepFrom;
+        }
     }
 }
 
@@ -211,17 +266,18 @@ void ReadImage(PictureBytes& in, GifSink& sink) {
     }
     image.MinimumCodeSize = Byte(in);
 
-    SubBlockBytes bytes(in);
     // An image without pixels, or with codes that do not fit 12 bits, is passed over.
     const bool usable = image.Width != 0 && image.Height != 0 && image.MinimumCodeSize >= 1 &&
                         image.MinimumCodeSize < MaxCodeBits;
-    if (usable) {
-        sink.BeginImage(image);
-        RowAssembler rows(image, sink);
-        DecodeLzw(bytes, image.MinimumCodeSize, rows);
+    if (!usable) {
+        SkipSubBlocks(in);
+        return;
     }
+    sink.BeginImage(image);
+    auto window = std::make_unique<CodeWindow>(in);
+    DecodeLzw(*window, image, sink);
     // The data end with the empty sub-block, also where the end code came earlier.
-    bytes.Finish();
+    window->Finish();
 }
 
 // An extension after its label has been read.

@@ -130,7 +130,7 @@ public:
     // Writes `count` pixels along a row from `address` (no clipping); opaque pens fill in
     // blocks, selecting each window once.
     void WriteRun(WindowAddress address, uint32_t count, const Pen& pen);
-    // `rows` such runs, one under the other.
+    // `rows` such runs, one under the other; runs of whole scan lines are one fill.
     void WriteRows(WindowAddress address, uint32_t rows, uint32_t count, const Pen& pen);
 
 private:
@@ -138,7 +138,7 @@ private:
 
     void PlotClipped(int32_t x, int32_t y, const Pen& pen);
     void Span(int32_t y, int32_t x1, int32_t x2, const Pen& pen);
-    void FillRun(WindowAddress address, uint32_t count, const FillPattern& pattern);
+    void FillRun(WindowAddress address, uint64_t count, const FillPattern& pattern);
     const FillPattern& PatternFor(PixelValue pixel);
 
     platform::Machine& machine_;

@@ -167,6 +167,11 @@ void GraphicsCore::WriteRows(WindowAddress address, uint32_t rows, uint32_t coun
     const uint32_t bytesPerLine = state_.BytesPerScanLine();
     if (pen.Rule == MixRule::Opaque) {
         const FillPattern& pattern = PatternFor(pen.Pixel);
+        // Runs that cover whole scan lines lie end to end: one fill of all their bytes.
+        if (uint64_t{count} * pattern.Size == bytesPerLine) {
+            FillRun(address, uint64_t{rows} * count, pattern);
+            return;
+        }
         for (; rows > 0; --rows, Advance(address, bytesPerLine))
             FillRun(address, count, pattern);
         return;
@@ -175,8 +180,8 @@ void GraphicsCore::WriteRows(WindowAddress address, uint32_t rows, uint32_t coun
         WriteRun(address, count, pen);
 }
 
-void GraphicsCore::FillRun(WindowAddress address, uint32_t count, const FillPattern& pattern) {
-    uint64_t bytes = uint64_t{count} * pattern.Size;
+void GraphicsCore::FillRun(WindowAddress address, uint64_t count, const FillPattern& pattern) {
+    uint64_t bytes = count * pattern.Size;
     uint32_t phase = 0;
     for (;;) {
         uint8_t* memory = WindowMemory(address.Window);

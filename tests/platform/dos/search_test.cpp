@@ -1,15 +1,19 @@
 // Directory search: admission by attribute word, label and dot entries, outcomes.
+#include "platform/dos/listing_pool.h"
 #include "platform/dos/packed_time.h"
 #include "platform/dos/testing/scoped_drive_map.h"
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <map>
+#include <set>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform::dos;
@@ -259,6 +263,96 @@ TEST_F(SearchTest, BigDirectoriesListEveryEntryOnceWithItsOwnAttributes) {
     // Directories only: none of the files, every directory.
     EXPECT_EQ(List("C:\\BIG\\*.*", 0x1000).size(), std::size_t(Dirs) + 2);
     EXPECT_EQ(dos().OpenSearchCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// The ids of this process's threads.
+std::set<std::string> ThreadIds() {
+    std::set<std::string> ids;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(e.path().filename().string());
+    return ids;
+}
+
+// Big directories are read on worker threads that live with the services: every listing, two
+// searches open at once and a search given up half-way are served by the same few threads,
+// and each listing still gives every entry once.
+TEST_F(SearchTest, BigListingsShareTheServicesWorkers) {
+    constexpr int Files = 5000;
+    for (const char* dir : {"c/one", "c/two"}) {
+        map.MakeHostDir(dir);
+        for (int i = 0; i < Files; ++i)
+            ASSERT_TRUE(map.WriteHostFile(std::string(dir) + "/f" + std::to_string(i), ""));
+    }
+    const std::size_t before = ThreadIds().size();
+    std::set<std::string> seen = ThreadIds();
+    auto listAll = [&](const char* pattern) {
+        Search s;
+        SearchRec r;
+        std::set<std::string> names;
+        int n = 0;
+        for (Err e = dos().FindFirst(pattern, 0x27, s, r); e == 0; e = dos().FindNext(s, r)) {
+            names.insert(r.name);
+            if (++n % 20 == 0) seen.merge(ThreadIds());
+        }
+        EXPECT_EQ(names.size(), std::size_t(n)) << pattern;
+        return names.size();
+    };
+    EXPECT_EQ(listAll("C:\\ONE\\*.*"), std::size_t(Files));
+    // A search left open while another reads to its end, then given up.
+    Search open;
+    SearchRec r;
+    ASSERT_EQ(dos().FindFirst("C:\\ONE\\*.*", 0x27, open, r), 0);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(dos().FindNext(open, r), 0);
+    EXPECT_EQ(listAll("C:\\TWO\\*.*"), std::size_t(Files));
+    ASSERT_EQ(dos().FindNext(open, r), 0);
+    dos().FindClose(open);
+    EXPECT_EQ(dos().OpenSearchCount(), 0u);
+    EXPECT_EQ(listAll("C:\\ONE\\*.*"), std::size_t(Files));
+    // The threads there were and the pool's workers, nothing started per listing or per run.
+    EXPECT_LE(seen.size(), before + ListingPool::DefaultWorkers());
+}
+
+// A directory listed again takes what the memo of store reads answers only for entries
+// unchanged since: bits stored since, by the services or by another program, show at once.
+TEST_F(SearchTest, AListingAgainShowsStoredBitsChangedSince) {
+    constexpr int Files = 700;
+    map.MakeHostDir("c/memo");
+    for (int i = 0; i < Files; ++i)
+        ASSERT_TRUE(map.WriteHostFile("c/memo/f" + std::to_string(i), ""));
+    ASSERT_EQ(dos().SetAttributes("C:\\MEMO\\f1", Attr::System), 0);
+    // Old enough for the reads to be remembered (over 1 s old when read).
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    auto listing = [&] {
+        std::map<std::string, std::uint8_t> attrs;
+        Search s;
+        SearchRec r;
+        for (Err e = dos().FindFirst("C:\\MEMO\\*.*", 0x27, s, r); e == 0; e = dos().FindNext(s, r))
+            attrs[r.name] = r.attr;
+        return attrs;
+    };
+    auto expected = listing();
+    ASSERT_EQ(expected.size(), std::size_t(Files));
+    EXPECT_EQ(expected["f1"], Attr::System);
+    EXPECT_EQ(expected["f2"], Attr::Archive);
+    EXPECT_EQ(listing(), expected);
+    // Another program stores a value, one is removed, the services store one.
+    for (const auto& [file, value] : {std::pair{"f2", "0x02"}, {"f300", "0x06"}, {"f699", "0x20"}})
+        ASSERT_EQ(::setxattr(map.Host("c/memo/" + std::string(file)).c_str(), "user.DOSATTRIB",
+                             value, 4, 0),
+                  0);
+    ASSERT_EQ(::removexattr(map.Host("c/memo/f1").c_str(), "user.DOSATTRIB"), 0);
+    ASSERT_EQ(dos().SetAttributes("C:\\MEMO\\f500", Attr::Hidden | Attr::Archive), 0);
+    expected["f1"] = Attr::Archive;
+    expected["f2"] = Attr::Hidden;
+    expected["f300"] = Attr::Hidden | Attr::System;
+    expected["f699"] = Attr::Archive;
+    expected["f500"] = Attr::Hidden | Attr::Archive;
+    EXPECT_EQ(listing(), expected);
 }
 
 } // namespace

@@ -104,6 +104,38 @@ TEST(PrimitivesTest, ClearScreenFillsOnlyTheClipRectangleAndIgnoresTranslucency)
     EXPECT_EQ(rig.Pixel(150, 150), 0xFFFFu);
 }
 
+// A box of whole rows across several bank windows, in every depth (3-byte pixels straddle the
+// window ends), on scan lines with and without padding: every pixel of its rows gets the
+// colour, the rows around it and the padding bytes keep theirs.
+TEST(PrimitivesTest, BoxesOfWholeRowsFillTheirRowsAndNothingElse) {
+    for (const uint8_t bits : {8, 15, 16, 24, 32})
+        for (const bool padded : {false, true}) {
+            SCOPED_TRACE(std::to_string(bits) + (padded ? " bits, padded" : " bits"));
+            const uint16_t mode = Rig::ModeFor(bits);
+            platform::VbeModeEntry entry = bits == 8 ? platform::Mode8(mode, 640, 480)
+                                                     : platform::Direct(mode, 640, 480, bits);
+            const uint16_t bytes = (bits + 7) / 8;
+            if (padded) entry = entry.Padded(uint16_t(640 * bytes + 24));
+            Rig rig(testing::ConfigWith({entry}), mode, bits);
+            const ColourValue colour = bits == 8 ? 0x5A : rig.Core.MakeColour(200, 100, 50);
+            rig.Core.PutPixel(0, 400, colour);
+            const uint32_t stored = rig.Pixel(0, 400);
+            ASSERT_NE(stored, 0u);
+            rig.Core.FillBox(0, 10, 639, 300, colour);
+            const auto vram = rig.Machine.Vesa().Vram();
+            const size_t line = size_t(rig.Core.BytesPerLine());
+            size_t wrong = 0, outside = 0;
+            for (int y = 9; y <= 301; ++y) {
+                for (int x = 0; x < 640; ++x)
+                    wrong += rig.Pixel(x, y) != (y == 9 || y == 301 ? 0u : stored);
+                for (size_t at = 640 * size_t(bytes); at < line; ++at)
+                    outside += vram[size_t(y) * line + at] != 0;
+            }
+            EXPECT_EQ(wrong, 0u);
+            EXPECT_EQ(outside, 0u);
+        }
+}
+
 TEST(PrimitivesTest, BoxesOrderTheirCornersAndDegenerate) {
     Rig forward(8), backward(8);
     forward.Core.FillBox(5, 5, 10, 10, 3);

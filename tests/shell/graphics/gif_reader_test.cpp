@@ -259,6 +259,105 @@ TEST(GifDecoderTest, InterlacedRowsComeInTheirFourPasses) {
         (std::vector<int>{0, 8, 16, 4}));
 }
 
+// A one-image file of four colours (codes of minimum size 2: roots 0-3, clear 4, end 5, the
+// table from 6) holding exactly `codes`, each written with its width, in sub-blocks of
+// `subBlock` bytes.
+std::vector<uint8_t> RawCodesGif(uint16_t width, uint16_t height,
+                                 const std::vector<std::pair<int, int>>& codes, size_t subBlock) {
+    std::vector<uint8_t> data;
+    uint32_t buffer = 0;
+    int bits = 0;
+    for (const auto& [code, size] : codes) {
+        buffer |= uint32_t(code) << bits;
+        bits += size;
+        for (; bits >= 8; bits -= 8, buffer >>= 8)
+            data.push_back(uint8_t(buffer));
+    }
+    if (bits > 0) data.push_back(uint8_t(buffer));
+    std::vector<uint8_t> out = {'G', 'I', 'F', '8', '9', 'a'};
+    testing::PutWord(out, width);
+    testing::PutWord(out, height);
+    out.insert(out.end(), {0x81, 0, 0});
+    const std::vector<uint8_t> palette = testing::TestPalette(4);
+    out.insert(out.end(), palette.begin(), palette.end());
+    out.push_back(0x2C);
+    for (const uint16_t word : {uint16_t(0), uint16_t(0), width, height})
+        testing::PutWord(out, word);
+    out.insert(out.end(), {0, 2});
+    for (size_t at = 0; at < data.size(); at += subBlock) {
+        const size_t n = std::min(subBlock, data.size() - at);
+        out.push_back(uint8_t(n));
+        out.insert(out.end(), data.begin() + at, data.begin() + at + n);
+    }
+    out.insert(out.end(), {0, 0x3B});
+    return out;
+}
+
+// Streams written code by code for the decoder's turning points: a code that is the entry
+// about to be made (the previous string and its own first index), the code width growing once
+// the table reaches a power of two, a clear in the middle that starts the table and the width
+// over, strings that run across rows, and codes cut across one-byte sub-blocks.
+TEST(GifDecoderTest, CodeStreamsAtTheTurningPoints) {
+    struct Case {
+        const char* What;
+        uint16_t Width, Height;
+        std::vector<std::pair<int, int>> Codes; // code, bits
+        std::vector<uint8_t> Pixels;
+    };
+    // 2, 1 (makes 6 = "21"), 7 before it exists: "1" + "1" (makes 7, the table reaches 8 and
+    // codes grow to 4 bits), 6 = "21" (makes 8 = "112"), 8 = "112" (makes 9).
+    const std::vector<std::pair<int, int>> pending = {{4, 3}, {2, 3}, {1, 3}, {7, 3},
+                                                      {6, 4}, {8, 4}, {5, 4}};
+    const std::vector<uint8_t> pendingPixels = {2, 1, 1, 1, 2, 1, 1, 1, 2};
+    const std::vector<Case> cases = {
+        {"a code about to be made, then wider codes", 9, 1, pending, pendingPixels},
+        {"strings across rows", 3, 3, pending, pendingPixels},
+        {"a code about to be made right after the first",
+         6,
+         1,
+         {{4, 3}, {3, 3}, {6, 3}, {7, 3}, {5, 4}},
+         {3, 3, 3, 3, 3, 3}},
+        // 3, 0 (makes 6 = "30"), 6 (makes 7 = "03", codes grow to 4 bits), a clear in 4 bits,
+        // then 3-bit codes again: 1, 2 (makes 6 = "12"), 6 (makes 7), the end in 4 bits.
+        {"a clear in the middle",
+         8,
+         1,
+         {{4, 3}, {3, 3}, {0, 3}, {6, 3}, {4, 4}, {1, 3}, {2, 3}, {6, 3}, {5, 4}},
+         {3, 0, 3, 0, 1, 2, 1, 2}},
+        {"two clears in a row, then a string from the new table",
+         5,
+         1,
+         {{4, 3}, {1, 3}, {4, 3}, {4, 3}, {0, 3}, {0, 3}, {6, 3}, {5, 4}},
+         {1, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+        for (const size_t subBlock : {size_t(1), size_t(255)}) {
+            SCOPED_TRACE(std::string(c.What) + ", sub-blocks of " + std::to_string(subBlock));
+            const std::vector<uint8_t> bytes = RawCodesGif(c.Width, c.Height, c.Codes, subBlock);
+            const Walk walk = WalkGif(bytes);
+            ASSERT_EQ(walk.Frames.size(), 1u);
+            EXPECT_EQ(walk.Frames[0].Pixels, c.Pixels);
+            EXPECT_EQ(walk.Steps, (std::vector<GifStep>{GifStep::Image, GifStep::Trailer}));
+            const GiflibFile reference = Giflib(bytes);
+            ASSERT_EQ(reference.Frames.size(), 1u);
+            EXPECT_EQ(reference.Frames[0].Pixels, c.Pixels);
+        }
+    // A picture bigger than the decoder keeps of what it decoded, its table full and never
+    // cleared: old entries' strings are rebuilt from the table rather than copied.
+    for (const bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "big picture, clears" : "big picture, no clear");
+        GifTestFile file = testing::MakeFile(1200, 1000, 0, testing::TestPalette(16));
+        GifTestImage image = testing::MakeImage(0, 0, 1200, 1000);
+        image.MinimumCodeSize = 4;
+        image.Pixels = testing::TestPixels(1200, 1000, 16, 5);
+        image.ClearWhenFull = clear;
+        file.Images.push_back(image);
+        const Walk walk = WalkGif(testing::WriteGif(file));
+        ASSERT_EQ(walk.Frames.size(), 1u);
+        EXPECT_TRUE(walk.Frames[0].Pixels == image.Pixels);
+    }
+}
+
 // A two-image file whose first image is damaged by `damage`; the second must still be found
 // unless the damage ends the stream.
 struct DamageCase {
