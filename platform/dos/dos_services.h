@@ -66,6 +66,8 @@ public:
 
     // Tests: make the attribute store answer ENOTSUP, so the fallback table is used.
     void ForceNoAttributeStore(bool on);
+    // Tests: how often a directory was read for the case-blind name index.
+    std::uint64_t NameIndexBuilds() const;
 
 private:
     std::unique_ptr<HostState> state_;

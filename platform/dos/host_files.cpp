@@ -277,7 +277,7 @@ Err DosServices::Open(P path, std::uint8_t mode, Create how, std::uint8_t attr, 
     h->writable_ = access != 0;
     h->ticket_ = s.shares.Add(id, AccessBits(access), share);
     if (made) {
-        s.index.Added(r.parentId, name);
+        s.index.Added(r.parent.Get(), r.parentId, name);
         std::uint8_t bits = attr & (Attr::Hidden | Attr::System);
         if (bits)
             s.StoreBits(d, r.parent.Get(), name, st, bits | Attr::Archive);
@@ -350,7 +350,7 @@ Err DosServices::CreateTemp(P dir, P prefix, File& file, std::string& path, std:
         h->drive_ = r.drive;
         h->writable_ = true;
         h->ticket_ = s.shares.Add(IdOf(st), 3, 0);
-        s.index.Added(IdOf(r.st), name);
+        s.index.Added(dirFd.Get(), IdOf(r.st), name);
         std::uint8_t bits = attr & (Attr::Hidden | Attr::System);
         if (bits)
             s.StoreBits(*r.drive, dirFd.Get(), name, st, bits | Attr::Archive);

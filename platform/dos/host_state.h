@@ -69,17 +69,27 @@ public:
     // The on-disk names in the directory that fold equal to name (never the exact name).
     void Lookup(int dirFd, const HostId& dirId, std::string_view name,
                 std::vector<std::string>& matches);
-    void Added(const HostId& dirId, std::string_view name);
-    void Removed(const HostId& dirId, std::string_view name);
+    // The layer's own changes of a directory (dirFd), kept in its entry. The directory's
+    // times read right after the change are remembered: while they stay, nobody else changed
+    // the directory, so a copy into it does not read it again for every file.
+    void Added(int dirFd, const HostId& dirId, std::string_view name);
+    void Removed(int dirFd, const HostId& dirId, std::string_view name);
     void Clear();
+    // How often a directory was read for the index (tests).
+    std::uint64_t Builds() const { return builds_; }
 
 private:
     struct Entry {
         std::unordered_map<std::string, std::vector<std::string>> names;
         struct timespec mtime {}, ctime {}, built {};
+        bool own = false; // ownMtime and ownCtime were read right after our last change
+        struct timespec ownMtime {}, ownCtime {};
         std::list<HostId>::iterator lru;
     };
     Entry* Build(int dirFd, const HostId& dirId);
+    // The directory's times now, after a change of ours that entry took in.
+    static void TookOwnChange(int dirFd, Entry& entry);
+    std::uint64_t builds_ = 0;
     std::map<HostId, Entry> entries_;
     std::list<HostId> lru_;
     static constexpr std::size_t Capacity = 256;
