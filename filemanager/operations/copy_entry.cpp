@@ -6,6 +6,9 @@
 #include "filemanager/fsmodel/progress_record.h"
 #include "kit/dos/dos_layer.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace norp {
 
 namespace dos = platform::dos;
@@ -15,6 +18,8 @@ namespace {
 // The temporary files' prefix: four letters, so the name is the prefix and four hex digits.
 constexpr std::string_view TempPrefix = "NRPC";
 constexpr int DiskFull = 39;
+// MoveData's answer when the progress dialog was cancelled between two pieces.
+constexpr int DirectCancelled = -1;
 
 std::int16_t Code(int error) {
     return static_cast<std::int16_t>(error);
@@ -154,7 +159,18 @@ std::uint8_t CopyEntry::Write(bool final) {
         Discard();
         return FileAnswer::Cancel;
     }
-    if (const int e = WriteData(); e != 0) {
+    if (const int e = direct_ ? MoveData() : WriteData(); e != 0) {
+        if (e == DirectCancelled) {
+            Discard();
+            return FileAnswer::Cancel;
+        }
+        if (readFailed_) {
+            // What could not be read is reported as while reading: OK skips the file.
+            Discard();
+            const std::uint8_t answer =
+                ReportFileError(Code(e), FileOp::Read, GetSourcePath(), readButtons_);
+            return answer == FileAnswer::Cancel ? FileAnswer::Cancel : FileAnswer::No;
+        }
         std::uint8_t answer =
             ReportFileError(Code(e), FileOp::Write, GetTargetPath(), FailureButtons());
         if (answer == FileAnswer::Ok) answer = several ? FileAnswer::No : FileAnswer::Cancel;
@@ -163,6 +179,60 @@ std::uint8_t CopyEntry::Write(bool final) {
     }
     if (final) return Finish(true);
     return FileAnswer::Ok;
+}
+
+void CopyEntry::MoveDirectly(kit::DosFileStream& source, std::uint64_t size,
+                             std::uint16_t readButtons) {
+    direct_ = true;
+    directSource_ = &source;
+    directLeft_ = size;
+    readButtons_ = readButtons;
+}
+
+int CopyEntry::MoveData() {
+    using Clock = std::chrono::steady_clock;
+    std::uint64_t piece = DirectPieceFirst;
+    Clock::time_point polled = Clock::now();
+    while (directLeft_ > 0 && directSource_ != nullptr) {
+        const Clock::time_point start = Clock::now();
+        std::uint64_t done = 0;
+        bool sourceFailed = false;
+        dos::Err e = output->TransferFrom(*directSource_, directLeft_, piece, done, sourceFailed);
+        if (e == dos::ErrCode::InvalidFunction) {
+            // The two files cannot be copied inside the host: the block copy moves the piece.
+            const std::int64_t before = output->GetPos();
+            AdaptiveStreamCopy(*directSource_, *output,
+                               static_cast<std::int64_t>(std::min(piece, directLeft_)));
+            done = static_cast<std::uint64_t>(output->GetPos() - before);
+            if (!directSource_->Ok()) {
+                sourceFailed = true;
+                e = directSource_->ErrorInfo != 0 ? directSource_->ErrorInfo : 30;
+            } else {
+                e = output->Ok() ? 0 : StreamFailure(*output);
+            }
+        }
+        if (e != 0) {
+            readFailed_ = sourceFailed;
+            return e;
+        }
+        if (done == 0) break; // the source ended early: it holds no more
+        directLeft_ -= done;
+        // The next piece is sized to take about DirectPieceTime.
+        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+        const std::uint64_t wanted =
+            took.count() > 0 ? static_cast<std::uint64_t>(
+                                   static_cast<double>(piece) *
+                                   std::chrono::duration<double>(DirectPieceTime).count() /
+                                   std::chrono::duration<double>(took).count())
+                             : DirectPieceMax;
+        piece = std::clamp(wanted, CopyBlockMax * std::uint64_t(16), DirectPieceMax);
+        if (directLeft_ > 0 && Clock::now() - polled >= CopyPollInterval) {
+            if (CallProgress(ProgressCopy, *progress)) return DirectCancelled;
+            polled = Clock::now();
+        }
+    }
+    directLeft_ = 0;
+    return 0;
 }
 
 int CopyEntry::WriteData() {

@@ -84,6 +84,34 @@ bool DosFileStream::SetFileTime(std::uint32_t packed) {
     return Check(file_.SetTime(packed));
 }
 
+dos::Err DosFileStream::TransferFrom(DosFileStream& source, std::uint64_t count,
+                                     std::uint64_t dataLimit, std::uint64_t& done,
+                                     bool& sourceFailed) {
+    done = 0;
+    sourceFailed = false;
+    if (Status != StreamOk || source.Status != StreamOk || !file_.IsOpen() ||
+        !source.file_.IsOpen())
+        return dos::ErrCode::InvalidHandle;
+    std::uint64_t none = 0;
+    if (file_.CopyFrom(source.file_, 0, dataLimit, none, sourceFailed) != 0)
+        return dos::ErrCode::InvalidFunction;
+    if (!FlushWrites()) return ErrorInfo != 0 ? ErrorInfo : dos::ErrCode::DiskFull;
+    std::uint64_t at = 0;
+    if (!source.Check(source.file_.Seek(source.position_, dos::Whence::Begin, at)) ||
+        !Check(file_.Seek(position_, dos::Whence::Begin, at))) {
+        sourceFailed = source.Status != StreamOk;
+        return sourceFailed ? source.ErrorInfo : ErrorInfo;
+    }
+    // What either stream holds read ahead no longer matches the file's position.
+    source.bufferLength_ = 0;
+    bufferLength_ = 0;
+    dos::Err err = file_.CopyFrom(source.file_, count, dataLimit, done, sourceFailed);
+    source.position_ += static_cast<std::int64_t>(done);
+    position_ += static_cast<std::int64_t>(done);
+    if (err != 0) (sourceFailed ? source : *this).Error(StreamError, err);
+    return err;
+}
+
 void DosFileStream::Close() {
     if (!file_.IsOpen()) return;
     if (Status == StreamOk) FlushWrites();

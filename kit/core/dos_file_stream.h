@@ -49,6 +49,14 @@ public:
     // StreamError with the DOS error.
     bool SetFileTime(std::uint32_t packed);
     const std::string& Path() const { return path_; }
+    // Copies up to count bytes from source's position to this stream's position inside the
+    // host, past both streams' buffers (platform::dos::File::CopyFrom: at most dataLimit bytes
+    // of data, holes kept), and moves both positions by done. 1 when the two files cannot be
+    // copied so (nothing is changed then); another error also sets the failing stream's
+    // status, the source's when sourceFailed.
+    platform::dos::Err TransferFrom(DosFileStream& source, std::uint64_t count,
+                                    std::uint64_t dataLimit, std::uint64_t& done,
+                                    bool& sourceFailed);
 
     std::int64_t GetPos() override { return position_; }
     void Seek(std::int64_t position) override;

@@ -3,6 +3,7 @@
 
 #include "platform/dos/wildcard.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <functional>
@@ -143,6 +144,43 @@ public:
         return f ? f : e;
     }
     std::string Path() const override { return path_; }
+
+    // The copy inside the host meets the same rules as reads of the source and writes of
+    // this file: it stops where either rule lets no more bytes pass, and fails there.
+    Err CopyFrom(FileHandle& source, std::uint64_t count, std::uint64_t dataLimit,
+                 std::uint64_t& done, bool& sourceFailed) override {
+        done = 0;
+        sourceFailed = false;
+        auto* from = dynamic_cast<FaultyHandle*>(&source);
+        if (from == nullptr)
+            return ErrCode::InvalidFunction;
+        if (count == 0)
+            return inner_->CopyFrom(*from->inner_, 0, dataLimit, done, sourceFailed);
+        FaultRule* readRule = faults_.Match(FaultOp::Read, from->path_);
+        FaultRule* writeRule = faults_.Match(FaultOp::Write, path_);
+        auto room = [](const FaultRule* rule, std::uint64_t passed) {
+            return rule->after > passed ? rule->after - passed : 0;
+        };
+        std::uint64_t n = count;
+        if (readRule)
+            n = std::min(n, room(readRule, from->read_));
+        if (writeRule)
+            n = std::min(n, room(writeRule, written_));
+        Err e = ErrCode::Ok;
+        if (n > 0)
+            e = inner_->CopyFrom(*from->inner_, n, dataLimit, done, sourceFailed);
+        from->read_ += done;
+        written_ += done;
+        if (e != ErrCode::Ok || done < n || n == count)
+            return e;
+        if (readRule && room(readRule, from->read_) == 0) {
+            ++readRule->fired;
+            sourceFailed = true;
+            return readRule->error;
+        }
+        ++writeRule->fired;
+        return writeRule->error;
+    }
 
 private:
     FaultInjector& faults_;

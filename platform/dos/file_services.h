@@ -81,6 +81,17 @@ public:
     virtual Err Commit() = 0;
     virtual Err Close() = 0;
     virtual std::string Path() const = 0; // the DOS path it was opened by, normalised
+    // Moves up to count bytes of source, from its position to this file's position, inside
+    // the host, holes kept: at most dataLimit bytes of data, while holes cost nothing. done is
+    // how far both positions moved; a failure sets sourceFailed when reading failed. A count
+    // of 0 tells whether the two files can be copied so: 1 (invalid function) when they
+    // cannot, and the caller moves the bytes itself.
+    virtual Err CopyFrom(FileHandle& source, std::uint64_t count, std::uint64_t dataLimit,
+                         std::uint64_t& done, bool& sourceFailed) {
+        (void)source, (void)count, (void)dataLimit, (void)sourceFailed;
+        done = 0;
+        return ErrCode::InvalidFunction;
+    }
 };
 
 // An open file. Move-only; a file still open when destroyed is closed (errors dropped).
@@ -105,6 +116,9 @@ public:
     Err GetTime(std::uint32_t& packed);
     Err SetTime(std::uint32_t packed); // applied at Close, after the last write
     Err Commit();
+    // Copies from source inside the host (FileHandle::CopyFrom); 1 when the two cannot.
+    Err CopyFrom(File& source, std::uint64_t count, std::uint64_t dataLimit, std::uint64_t& done,
+                 bool& sourceFailed);
     // Closes; the handle is gone whatever the result. Closing a closed File gives 6.
     Err Close();
     std::string Path() const;

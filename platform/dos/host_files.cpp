@@ -6,6 +6,7 @@
 #include "platform/dos/packed_time.h"
 #include "platform/dos/wildcard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,10 +15,125 @@
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::dos {
 
 namespace {
+
+// The largest piece one call of the in-kernel copy is asked for.
+constexpr std::size_t KernelCopyPiece = std::size_t(1) << 30;
+// The buffer of the copy through user space, where the kernel cannot copy between the two
+// files: one per thread, made once and reused.
+constexpr std::size_t CopyBufferBytes = std::size_t(1) << 20;
+
+// Copies len bytes at inAt of in to outAt of out through the reused buffer; done counts what
+// was written.
+Err CopyThroughBuffer(int in, off_t inAt, int out, off_t outAt, std::uint64_t len,
+                      std::uint64_t& done, bool& sourceFailed) {
+    static thread_local std::vector<char> buffer(CopyBufferBytes);
+    done = 0;
+    while (done < len) {
+        const std::size_t want = std::size_t(std::min<std::uint64_t>(len - done, buffer.size()));
+        ssize_t got = ::pread(in, buffer.data(), want, inAt + off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            sourceFailed = true;
+            return ErrorFromErrno(errno, ErrContext::Read);
+        }
+        if (got == 0)
+            break; // the source ended early
+        std::size_t put = 0;
+        while (put < std::size_t(got)) {
+            ssize_t n = ::pwrite(out, buffer.data() + put, std::size_t(got) - put,
+                                 outAt + off_t(done + put));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return ErrorFromErrno(errno, ErrContext::Write);
+            if (n == 0)
+                return ErrCode::DiskFull;
+            put += std::size_t(n);
+        }
+        done += std::uint64_t(got);
+    }
+    return ErrCode::Ok;
+}
+
+// Copies up to count bytes of in from inAt to out at outAt: data by the in-kernel copy (at
+// most dataLimit bytes of it), holes skipped, so they stay holes in the new file; a file that
+// ends in a hole is given its length. done is the range covered.
+Err CopyRange(int in, off_t inAt, off_t outAt, std::uint64_t count, std::uint64_t dataLimit,
+              std::uint64_t& done, bool& sourceFailed, int out) {
+    done = 0;
+    std::uint64_t data = 0;
+    bool endsInHole = false;
+    bool kernel = true;
+    while (done < count && data < dataLimit) {
+        const off_t at = inAt + off_t(done);
+        off_t dataAt = ::lseek(in, at, SEEK_DATA);
+        if (dataAt < 0 && errno == ENXIO) {
+            // Only a hole is left up to the end of the file.
+            struct stat st {};
+            if (::fstat(in, &st) != 0) {
+                sourceFailed = true;
+                return ErrorFromErrno(errno, ErrContext::Read);
+            }
+            const std::uint64_t rest =
+                st.st_size > at ? std::min<std::uint64_t>(count - done, std::uint64_t(st.st_size - at)) : 0;
+            done += rest;
+            endsInHole = endsInHole || rest > 0;
+            break;
+        }
+        if (dataAt < 0)
+            dataAt = at; // no hole search here: all of it is data
+        if (dataAt > at) {
+            const std::uint64_t skip = std::min<std::uint64_t>(count - done, std::uint64_t(dataAt - at));
+            done += skip;
+            endsInHole = true;
+            continue;
+        }
+        off_t holeAt = ::lseek(in, at, SEEK_HOLE);
+        std::uint64_t len = count - done;
+        if (holeAt > at)
+            len = std::min<std::uint64_t>(len, std::uint64_t(holeAt - at));
+        len = std::min({len, dataLimit - data, std::uint64_t(KernelCopyPiece)});
+        std::uint64_t moved = 0;
+        if (kernel) {
+            loff_t inOff = at, outOff = outAt + off_t(done);
+            ssize_t n = ::copy_file_range(in, &inOff, out, &outOff, std::size_t(len), 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+                return ErrorFromErrno(errno, ErrContext::Write);
+            if (n < 0)
+                kernel = false; // not between these files; an I/O error is told apart below
+            else
+                moved = std::uint64_t(n);
+        }
+        if (!kernel) {
+            Err e = CopyThroughBuffer(in, at, out, outAt + off_t(done), len, moved, sourceFailed);
+            done += moved;
+            data += moved;
+            if (e != ErrCode::Ok)
+                return e;
+        } else {
+            done += moved;
+            data += moved;
+        }
+        if (moved == 0)
+            return ErrCode::Ok; // the source ended early
+        endsInHole = false;
+    }
+    if (endsInHole) {
+        struct stat st {};
+        const off_t end = outAt + off_t(done);
+        if (::fstat(out, &st) != 0 || (st.st_size < end && ::ftruncate(out, end) != 0))
+            return ErrorFromErrno(errno, ErrContext::Write);
+    }
+    return ErrCode::Ok;
+}
 
 class HostFileHandle : public FileHandle {
 public:
@@ -171,6 +287,28 @@ public:
 
     std::string Path() const override { return path_; }
 
+    Err CopyFrom(FileHandle& source, std::uint64_t count, std::uint64_t dataLimit,
+                 std::uint64_t& done, bool& sourceFailed) override {
+        done = 0;
+        sourceFailed = false;
+        auto* from = dynamic_cast<HostFileHandle*>(&source);
+        if (from == nullptr || from->fd_ < 0 || fd_ < 0)
+            return ErrCode::InvalidFunction;
+        if (count == 0)
+            return ErrCode::Ok;
+        if (!writable_)
+            return ErrCode::AccessDenied;
+        wrote_ = true;
+        const off_t in = ::lseek(from->fd_, 0, SEEK_CUR), out = ::lseek(fd_, 0, SEEK_CUR);
+        if (in < 0 || out < 0)
+            return ErrorFromErrno(errno);
+        Err result = CopyRange(from->fd_, in, out, count, dataLimit, done, sourceFailed, fd_);
+        // Both positions follow what was copied, also when it stopped early.
+        ::lseek(from->fd_, in + off_t(done), SEEK_SET);
+        ::lseek(fd_, out + off_t(done), SEEK_SET);
+        return result;
+    }
+
     HostState* state_;
     DriveRecord* drive_ = nullptr;
     int fd_;
@@ -183,6 +321,7 @@ public:
 };
 
 unsigned AccessBits(unsigned access) { return access == 0 ? 1 : access == 1 ? 2 : 3; }
+
 
 } // namespace
 
