@@ -136,13 +136,26 @@ std::uint8_t CopyEntry::Write(bool final) {
         }
         dos::File file;
         std::string temp;
-        const int e =
-            dos::HaveServices()
+        // A new file is made without a name and named once complete, where the host can;
+        // a replacement goes through a temporary file renamed over the old one.
+        int e = dos::ErrCode::InvalidFunction;
+        if (!replacing_ && dos::HaveServices()) {
+            e = dos::Services().CreateUnnamed(target->GetPath(), file);
+            if (e == 0) {
+                unnamed_ = true;
+                output = std::make_unique<DosCopyStream>();
+                output->Adopt(std::move(file), GetTargetPath(), 4 * CopyBlockMax);
+                break;
+            }
+        }
+        if (e == dos::ErrCode::InvalidFunction)
+            e = dos::HaveServices()
                 ? dos::Services().CreateTemp(
                       target->GetPath(), TempPrefix, file, temp,
                       attributes & (FileAttr::Hidden | FileAttr::System | FileAttr::Archive))
                 : dos::ErrCode::InvalidDrive;
         if (e == 0) {
+            unnamed_ = false;
             tempPath_ = temp;
             output = std::make_unique<DosCopyStream>();
             output->Adopt(std::move(file), temp, 4 * CopyBlockMax);
@@ -252,6 +265,7 @@ std::uint8_t CopyEntry::Finish(bool stamp) {
         return FileAnswer::Ok;
     }
     output->SetFileTime(time);
+    if (unnamed_) return FinishUnnamed();
     output->Close();
     const bool good = output->Ok();
     const int failure = good ? 0 : StreamFailure(*output);
@@ -264,6 +278,27 @@ std::uint8_t CopyEntry::Finish(bool stamp) {
         return answer;
     }
     if (const std::uint8_t answer = PutInPlace(); answer != FileAnswer::Ok) return answer;
+    return sourceItem != nullptr ? DeleteSource() : FileAnswer::Ok;
+}
+
+std::uint8_t CopyEntry::FinishUnnamed() {
+    const std::string target = GetTargetPath();
+    int e = output->LinkAs(name, attributes & FileAttr::Changeable);
+    if (e == dos::ErrCode::FileExists) {
+        // Another file took the name meanwhile: it is kept, and this copy counts as failed.
+        e = dos::ErrCode::AccessDenied;
+    }
+    bool named = e == 0;
+    output->Close();
+    if (e == 0 && !output->Ok()) e = StreamFailure(*output);
+    output.reset();
+    if (e != 0) {
+        if (named) RemoveFile(target);
+        std::uint8_t answer = ReportFileError(Code(e), FileOp::Write, target, FailureButtons());
+        if (answer == FileAnswer::Ok) answer = FileAnswer::No;
+        return answer;
+    }
+    if (dos::HostId id; HostIdentity(target, id)) progress->CreatedFiles.insert(id);
     return sourceItem != nullptr ? DeleteSource() : FileAnswer::Ok;
 }
 

@@ -70,6 +70,8 @@ protected:
 private:
     std::uint8_t AskReplace(std::uint8_t oldAttributes);
     std::uint8_t PutInPlace();
+    // Finish for a file made unnamed: it takes its name, then closes.
+    std::uint8_t FinishUnnamed();
     std::uint8_t DeleteSource();
 
     // The data moved directly; 0, the write's error, or DirectCancelled.
@@ -80,6 +82,7 @@ private:
     std::uint64_t directLeft_ = 0;
     std::uint16_t readButtons_ = 0;
     bool direct_ = false;
+    bool unnamed_ = false; // the target was made without a name
     bool readFailed_ = false;
     bool replacing_ = false;
     bool replacedProtected_ = false;

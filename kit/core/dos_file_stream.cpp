@@ -84,6 +84,14 @@ bool DosFileStream::SetFileTime(std::uint32_t packed) {
     return Check(file_.SetTime(packed));
 }
 
+dos::Err DosFileStream::LinkAs(std::string_view name, std::uint8_t attr) {
+    if (Status != StreamOk) return ErrorInfo != 0 ? ErrorInfo : dos::ErrCode::WriteFault;
+    if (!FlushWrites()) return ErrorInfo != 0 ? ErrorInfo : dos::ErrCode::DiskFull;
+    dos::Err err = file_.LinkAs(name, attr);
+    if (err != 0 && err != dos::ErrCode::FileExists) Error(StreamError, err);
+    return err;
+}
+
 dos::Err DosFileStream::TransferFrom(DosFileStream& source, std::uint64_t count,
                                      std::uint64_t dataLimit, std::uint64_t& done,
                                      bool& sourceFailed) {

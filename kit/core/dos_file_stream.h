@@ -49,6 +49,9 @@ public:
     // StreamError with the DOS error.
     bool SetFileTime(std::uint32_t packed);
     const std::string& Path() const { return path_; }
+    // Writes what is buffered, then names a file made unnamed in its directory
+    // (platform::dos::File::LinkAs). Any failure but 80 (the name is taken) is StreamError.
+    platform::dos::Err LinkAs(std::string_view name, std::uint8_t attr);
     // Copies up to count bytes from source's position to this stream's position inside the
     // host, past both streams' buffers (platform::dos::File::CopyFrom: at most dataLimit bytes
     // of data, holes kept), and moves both positions by done. 1 when the two files cannot be

@@ -145,6 +145,18 @@ public:
     }
     std::string Path() const override { return path_; }
 
+    // Naming a new file is its rename into place.
+    Err LinkAs(std::string_view name, std::uint8_t attr) override {
+        std::string final = path_;
+        final = final.substr(0, final.find_last_of('\\') + 1) + std::string(name);
+        if (Err e = faults_.Check(FaultOp::Rename, final))
+            return e;
+        Err e = inner_->LinkAs(name, attr);
+        if (e == ErrCode::Ok)
+            path_ = final;
+        return e;
+    }
+
     // The copy inside the host meets the same rules as reads of the source and writes of
     // this file: it stops where either rule lets no more bytes pass, and fails there.
     Err CopyFrom(FileHandle& source, std::uint64_t count, std::uint64_t dataLimit,
@@ -368,6 +380,15 @@ Err FaultInjector::CreateTemp(P dir, P prefix, File& file, std::string& path, st
     }
     Err e = inner_.CreateTemp(dir, prefix, file, path, attr);
     Wrap(file, path);
+    return e;
+}
+Err FaultInjector::CreateUnnamed(P dir, File& file) {
+    if (Err e = Check(FaultOp::Create, std::string(dir) + "\\")) {
+        file.Close();
+        return e;
+    }
+    Err e = inner_.CreateUnnamed(dir, file);
+    Wrap(file, std::string(dir));
     return e;
 }
 std::vector<char> FaultInjector::MappedDrives() { return inner_.MappedDrives(); }

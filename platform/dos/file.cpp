@@ -52,6 +52,10 @@ Err File::SetTime(std::uint32_t packed) {
 }
 Err File::Commit() { return handle_ ? handle_->Commit() : ErrCode::InvalidHandle; }
 
+Err File::LinkAs(std::string_view name, std::uint8_t attr) {
+    return handle_ ? handle_->LinkAs(name, attr) : ErrCode::InvalidHandle;
+}
+
 Err File::CopyFrom(File& source, std::uint64_t count, std::uint64_t dataLimit,
                    std::uint64_t& done, bool& sourceFailed) {
     done = 0;

@@ -258,17 +258,8 @@ public:
             if (stored && !(*stored & Attr::Archive))
                 state_->StoreBitsOfOpen(*drive_, fd_, st, *stored | Attr::Archive);
         }
-        if (pendingTime_) {
-            std::time_t t = 0;
-            UnpackTime(*pendingTime_, t);
-            struct timespec times[2];
-            times[0].tv_nsec = UTIME_OMIT;
-            times[0].tv_sec = 0;
-            times[1].tv_sec = t;
-            times[1].tv_nsec = 0;
-            if (::futimens(fd_, times) != 0)
-                result = ErrorFromErrno(errno, ErrContext::Write);
-        }
+        if (pendingTime_)
+            result = ApplyTime();
         if (readOnlyAtClose_ && haveStat)
             ::fchmod(fd_, st.st_mode & 07777 & ~mode_t(0222));
         if (::close(fd_) != 0 && result == ErrCode::Ok) {
@@ -309,8 +300,60 @@ public:
         return result;
     }
 
+    Err LinkAs(std::string_view name, std::uint8_t attr) override {
+        if (fd_ < 0 || !unnamedDir_.Valid() || state_ == nullptr || drive_ == nullptr)
+            return ErrCode::InvalidFunction;
+        std::string taken(name);
+        struct stat st {};
+        bool ambiguous = false;
+        if (state_->LookupName(*drive_, unnamedDir_.Get(), unnamedDirId_, taken, st, ambiguous))
+            return ErrCode::FileExists;
+        if (ambiguous)
+            return ErrCode::AccessDenied; // never make a third twin
+        if (::fstat(fd_, &st) != 0)
+            return ErrorFromErrno(errno);
+        // The archive bit alone is what a new file shows without a stored value.
+        const std::uint8_t bits = attr & (Attr::Hidden | Attr::System | Attr::Archive);
+        if (bits != Attr::Archive)
+            if (Err e = state_->StoreBitsOfOpen(*drive_, fd_, st, bits); e != ErrCode::Ok)
+                return e;
+        if (pendingTime_) {
+            if (Err e = ApplyTime(); e != ErrCode::Ok)
+                return e;
+            pendingTime_.reset();
+        }
+        if ((attr & Attr::ReadOnly) && ::fchmod(fd_, st.st_mode & 07777 & ~mode_t(0222)) != 0)
+            return ErrorFromErrno(errno, ErrContext::Write);
+        int r = ::linkat(fd_, "", unnamedDir_.Get(), taken.c_str(), AT_EMPTY_PATH);
+        if (r != 0 && errno != EEXIST) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+            r = ::linkat(AT_FDCWD, self.c_str(), unnamedDir_.Get(), taken.c_str(),
+                         AT_SYMLINK_FOLLOW);
+        }
+        if (r != 0)
+            return errno == EEXIST ? ErrCode::FileExists : ErrorFromErrno(errno, ErrContext::Create);
+        state_->index.Added(unnamedDir_.Get(), unnamedDirId_, taken);
+        unnamedDir_.Reset();
+        wrote_ = false; // its bits are stored already
+        path_ += taken;
+        return ErrCode::Ok;
+    }
+
+    Err ApplyTime() {
+        std::time_t t = 0;
+        UnpackTime(*pendingTime_, t);
+        struct timespec times[2];
+        times[0].tv_nsec = UTIME_OMIT;
+        times[0].tv_sec = 0;
+        times[1].tv_sec = t;
+        times[1].tv_nsec = 0;
+        return ::futimens(fd_, times) == 0 ? ErrCode::Ok : ErrorFromErrno(errno, ErrContext::Write);
+    }
+
     HostState* state_;
     DriveRecord* drive_ = nullptr;
+    Fd unnamedDir_; // made unnamed in this directory and not named yet
+    HostId unnamedDirId_;
     int fd_;
     std::string path_;
     unsigned ticket_ = 0;
@@ -497,6 +540,47 @@ Err DosServices::CreateTemp(P dir, P prefix, File& file, std::string& path, std:
         return ErrCode::Ok;
     }
     return ErrCode::AccessDenied;
+}
+
+Err DosServices::CreateUnnamed(P dir, File& file) {
+    file.Close();
+    HostState& s = *state_;
+    Resolved r;
+    Err e = s.Resolve(dir, {}, false, r);
+    if (r.drive != nullptr && r.drive->kind != DriveKind::Host)
+        return ErrCode::InvalidFunction;
+    if (e == ErrCode::FileNotFound)
+        return ErrCode::PathNotFound;
+    if (e != ErrCode::Ok)
+        return e;
+    if (!S_ISDIR(r.st.st_mode))
+        return ErrCode::PathNotFound;
+    if (r.drive->spec.readOnly)
+        return ErrCode::WriteProtected;
+    Fd dirFd;
+    if (r.isRoot)
+        dirFd = std::move(r.parent);
+    else
+        dirFd.Reset(::openat(r.parent.Get(), r.LastName().c_str(),
+                             O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
+    if (!dirFd.Valid())
+        return ErrorFromErrno(errno, ErrContext::Directory);
+    int fd = ::openat(dirFd.Get(), ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)
+            return ErrCode::InvalidFunction; // the file system cannot: a named temporary
+        return ErrorFromErrno(errno, ErrContext::Create);
+    }
+    struct stat st {};
+    ::fstat(fd, &st);
+    auto h = std::make_unique<HostFileHandle>(&s, fd, r.DosPath() + (r.isRoot ? "" : "\\"));
+    h->drive_ = r.drive;
+    h->writable_ = true;
+    h->ticket_ = s.shares.Add(IdOf(st), 3, 0);
+    h->unnamedDirId_ = IdOf(r.st);
+    h->unnamedDir_ = std::move(dirFd);
+    file = File(std::move(h));
+    return ErrCode::Ok;
 }
 
 Err OpenCaseBlind(std::string_view hostDir, std::string_view name, File& file) {
