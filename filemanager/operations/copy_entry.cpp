@@ -289,6 +289,8 @@ std::uint8_t CopyEntry::FinishUnnamed() {
         e = dos::ErrCode::AccessDenied;
     }
     bool named = e == 0;
+    dos::HostId id;
+    const bool known = named && output->FileIdentity(id) == 0;
     output->Close();
     if (e == 0 && !output->Ok()) e = StreamFailure(*output);
     output.reset();
@@ -298,7 +300,7 @@ std::uint8_t CopyEntry::FinishUnnamed() {
         if (answer == FileAnswer::Ok) answer = FileAnswer::No;
         return answer;
     }
-    if (dos::HostId id; HostIdentity(target, id)) progress->CreatedFiles.insert(id);
+    if (known || HostIdentity(target, id)) progress->CreatedFiles.insert(id);
     return sourceItem != nullptr ? DeleteSource() : FileAnswer::Ok;
 }
 

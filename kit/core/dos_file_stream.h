@@ -52,6 +52,8 @@ public:
     // Writes what is buffered, then names a file made unnamed in its directory
     // (platform::dos::File::LinkAs). Any failure but 80 (the name is taken) is StreamError.
     platform::dos::Err LinkAs(std::string_view name, std::uint8_t attr);
+    // The host identity of the open file (platform::dos::File::Identity).
+    platform::dos::Err FileIdentity(platform::dos::HostId& id) { return file_.Identity(id); }
     // Copies up to count bytes from source's position to this stream's position inside the
     // host, past both streams' buffers (platform::dos::File::CopyFrom: at most dataLimit bytes
     // of data, holes kept), and moves both positions by done. 1 when the two files cannot be

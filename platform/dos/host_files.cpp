@@ -251,7 +251,9 @@ public:
             return ErrCode::InvalidHandle;
         Err result = ErrCode::Ok;
         struct stat st {};
-        bool haveStat = ::fstat(fd_, &st) == 0;
+        // The file's mode and identity only where the archive bit or read-only need them.
+        const bool haveStat =
+            (wrote_ || readOnlyAtClose_) && state_ != nullptr && ::fstat(fd_, &st) == 0;
         if (state_ && drive_ && haveStat && wrote_) {
             // A handle that wrote sets the archive bit, through its own descriptor.
             auto stored = state_->StoredBitsOfOpen(*drive_, fd_, st);
@@ -277,6 +279,14 @@ public:
     }
 
     std::string Path() const override { return path_; }
+
+    Err Identity(HostId& id) override {
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+            return ErrCode::InvalidHandle;
+        id = IdOf(st);
+        return ErrCode::Ok;
+    }
 
     Err CopyFrom(FileHandle& source, std::uint64_t count, std::uint64_t dataLimit,
                  std::uint64_t& done, bool& sourceFailed) override {
@@ -441,7 +451,8 @@ Err DosServices::Open(P path, std::uint8_t mode, Create how, std::uint8_t attr, 
         ::close(fd);
         return ErrCode::AccessDenied;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK stays: it kept the open from blocking on a FIFO put in the file's place, and
+    // a regular file's reads and writes ignore it.
     HostId id = IdOf(st);
     if (!s.shares.Allows(id, AccessBits(access), share)) {
         ::close(fd);

@@ -144,7 +144,7 @@ Err HostState::Resolve(std::string_view path, std::string_view base, bool wildca
     // The directories on the way in one call when each is there under its exact name and
     // none is a link: the walk below would find the same directory. Anything else (a name
     // found only case-blind, a link, a missing part) takes the walk, with its own errors.
-    if (r.parts.size() >= 3) {
+    if (r.parts.size() >= 2) {
         std::string way;
         for (std::size_t i = 0; i + 1 < r.parts.size(); ++i) {
             if (i)
