@@ -281,10 +281,15 @@ public:
     std::string Path() const override { return path_; }
 
     Err Identity(HostId& id) override {
-        struct stat st {};
-        if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+        if (fd_ < 0)
             return ErrCode::InvalidHandle;
-        id = IdOf(st);
+        if (!id_) {
+            struct stat st {};
+            if (::fstat(fd_, &st) != 0)
+                return ErrorFromErrno(errno);
+            id_ = IdOf(st);
+        }
+        id = *id_;
         return ErrCode::Ok;
     }
 
@@ -313,13 +318,16 @@ public:
     Err LinkAs(std::string_view name, std::uint8_t attr) override {
         if (fd_ < 0 || !unnamedDir_.Valid() || state_ == nullptr || drive_ == nullptr)
             return ErrCode::InvalidFunction;
-        std::string taken(name);
+        const std::string taken(name);
+        if (!drive_->spec.caseSensitive) {
+            // A case-blind match counts as the name taken; the link itself refuses the exact
+            // name.
+            std::vector<std::string> matches;
+            state_->index.Lookup(unnamedDir_.Get(), unnamedDirId_, taken, matches);
+            if (!matches.empty())
+                return ErrCode::FileExists;
+        }
         struct stat st {};
-        bool ambiguous = false;
-        if (state_->LookupName(*drive_, unnamedDir_.Get(), unnamedDirId_, taken, st, ambiguous))
-            return ErrCode::FileExists;
-        if (ambiguous)
-            return ErrCode::AccessDenied; // never make a third twin
         if (::fstat(fd_, &st) != 0)
             return ErrorFromErrno(errno);
         // The archive bit alone is what a new file shows without a stored value.
@@ -362,6 +370,7 @@ public:
 
     HostState* state_;
     DriveRecord* drive_ = nullptr;
+    std::optional<HostId> id_; // the file's identity, once known
     Fd unnamedDir_; // made unnamed in this directory and not named yet
     HostId unnamedDirId_;
     int fd_;
@@ -374,6 +383,47 @@ public:
 };
 
 unsigned AccessBits(unsigned access) { return access == 0 ? 1 : access == 1 ? 2 : 3; }
+
+// Opens an existing regular file in one call when every part of its path is there under its
+// exact name and none is a link (what the walk would open too); true when that decided the
+// open, its result in e. Anything else (a name found only case-blind, a link, a directory, a
+// special file, a read-only drive) is left to the walk, with its own errors.
+bool OpenByExactPath(HostState& s, std::string_view path, unsigned access, unsigned share,
+                     File& file, Err& e) {
+    Resolved r;
+    if (s.ResolveText(path, {}, false, r) != ErrCode::Ok)
+        return false;
+    DriveRecord& d = *r.drive;
+    if (d.kind != DriveKind::Host || !d.root.Valid() || r.isRoot ||
+        (access != 0 && d.spec.readOnly))
+        return false;
+    struct open_how how {};
+    how.flags = std::uint64_t((access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR) |
+                              O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const std::string rel = r.RelPath();
+    Fd fd(int(::syscall(SYS_openat2, d.root.Get(), rel.c_str(), &how, sizeof how)));
+    struct stat st {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (access != 0 && !(st.st_mode & S_IWUSR)) {
+        e = ErrCode::AccessDenied; // read-only, whoever we are
+        return true;
+    }
+    const HostId id = IdOf(st);
+    if (!s.shares.Allows(id, AccessBits(access), share)) {
+        e = ErrCode::SharingViolation;
+        return true;
+    }
+    auto h = std::make_unique<HostFileHandle>(&s, fd.Release(), r.DosPath());
+    h->drive_ = &d;
+    h->writable_ = access != 0;
+    h->ticket_ = s.shares.Add(id, AccessBits(access), share);
+    h->id_ = id;
+    file = File(std::move(h));
+    e = ErrCode::Ok;
+    return true;
+}
 
 
 } // namespace
@@ -389,6 +439,10 @@ Err DosServices::Open(P path, std::uint8_t mode, Create how, std::uint8_t attr, 
     bool creating = how != Create::OpenExisting;
     if (creating)
         access = 2; // a created file is open for reading and writing
+    if (how == Create::OpenExisting) {
+        if (Err e; OpenByExactPath(s, path, access, share, file, e))
+            return e;
+    }
     Resolved r;
     Err e = s.Resolve(path, {}, false, r);
     if (e != ErrCode::Ok && e != ErrCode::FileNotFound)
@@ -556,26 +610,22 @@ Err DosServices::CreateTemp(P dir, P prefix, File& file, std::string& path, std:
 Err DosServices::CreateUnnamed(P dir, File& file) {
     file.Close();
     HostState& s = *state_;
+    // The directory resolved as the holder of a last part that is not looked up.
     Resolved r;
-    Err e = s.Resolve(dir, {}, false, r);
+    std::string inside(dir);
+    if (inside.empty() || (inside.back() != '\\' && inside.back() != '/'))
+        inside += '\\';
+    inside += '*';
+    Err e = s.Resolve(inside, {}, true, r);
     if (r.drive != nullptr && r.drive->kind != DriveKind::Host)
         return ErrCode::InvalidFunction;
     if (e == ErrCode::FileNotFound)
         return ErrCode::PathNotFound;
     if (e != ErrCode::Ok)
         return e;
-    if (!S_ISDIR(r.st.st_mode))
-        return ErrCode::PathNotFound;
     if (r.drive->spec.readOnly)
         return ErrCode::WriteProtected;
-    Fd dirFd;
-    if (r.isRoot)
-        dirFd = std::move(r.parent);
-    else
-        dirFd.Reset(::openat(r.parent.Get(), r.LastName().c_str(),
-                             O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC));
-    if (!dirFd.Valid())
-        return ErrorFromErrno(errno, ErrContext::Directory);
+    Fd dirFd = std::move(r.parent);
     int fd = ::openat(dirFd.Get(), ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)
@@ -584,11 +634,13 @@ Err DosServices::CreateUnnamed(P dir, File& file) {
     }
     struct stat st {};
     ::fstat(fd, &st);
-    auto h = std::make_unique<HostFileHandle>(&s, fd, r.DosPath() + (r.isRoot ? "" : "\\"));
+    r.parts.pop_back();
+    auto h = std::make_unique<HostFileHandle>(&s, fd, r.DosPath() + (r.parts.empty() ? "" : "\\"));
     h->drive_ = r.drive;
     h->writable_ = true;
     h->ticket_ = s.shares.Add(IdOf(st), 3, 0);
-    h->unnamedDirId_ = IdOf(r.st);
+    h->id_ = IdOf(st);
+    h->unnamedDirId_ = r.parentId;
     h->unnamedDir_ = std::move(dirFd);
     file = File(std::move(h));
     return ErrCode::Ok;

@@ -196,6 +196,11 @@ public:
     // Resolves a DOS path: the result code as Normalize gives it. wildcardsLast lets the last
     // part hold wildcards (it is then not looked up).
     Err Resolve(std::string_view path, std::string_view base, bool wildcardsLast, Resolved& r);
+    // Resolve's first step, on the text alone: the drive and the parts as typed, with the
+    // checks of wildcards and lengths. The second: the parts looked up on a ready host drive.
+    Err ResolveText(std::string_view path, std::string_view base, bool wildcardsLast,
+                    Resolved& r);
+    Err ResolveOnHost(bool wildcardsLast, Resolved& r);
     // Resolve's last step: the last part looked up in the directory that holds it.
     Err ResolveLast(DriveRecord& d, Fd dir, const HostId& dirId, bool wildcardsLast, Resolved& r);
     // Looks a name up in a directory: exact, then the unique case-blind match. Fills name
