@@ -77,6 +77,8 @@ private:
     // Closes what is open and sets the stream up afresh for path with a new buffer.
     void Start(std::string_view path, std::size_t bufferSize);
     bool FlushWrites();
+    // Moves the file to offset unless it stands there already.
+    bool SeekFile(std::int64_t offset);
     bool Check(platform::dos::Err err);
 
     platform::dos::FileServices* services_;
@@ -84,6 +86,7 @@ private:
     std::string path_;
     std::vector<std::uint8_t> buffer_;
     std::int64_t position_ = 0;    // the stream's position
+    std::int64_t fileOffset_ = 0;  // where the file stands; -1 when not known
     std::int64_t bufferStart_ = 0; // file offset of buffer_[0]
     std::size_t bufferLength_ = 0; // valid (reading) or pending (writing) bytes
     bool writing_ = false;         // the buffer holds bytes not yet written

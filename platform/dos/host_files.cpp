@@ -164,6 +164,7 @@ public:
         if (!writable_)
             return ErrCode::AccessDenied;
         wrote_ = true;
+        openSize_.reset();
         if (count == 0) {
             off_t pos = ::lseek(fd_, 0, SEEK_CUR);
             if (pos < 0 || ::ftruncate(fd_, pos) != 0)
@@ -204,6 +205,12 @@ public:
     }
 
     Err Size(std::uint64_t& size) override {
+        if (openSize_) {
+            // The size read when the file was opened, asked for before anything moved.
+            size = *openSize_;
+            openSize_.reset();
+            return ErrCode::Ok;
+        }
         struct stat st {};
         if (::fstat(fd_, &st) != 0)
             return ErrorFromErrno(errno);
@@ -215,6 +222,7 @@ public:
         if (!writable_)
             return ErrCode::AccessDenied;
         wrote_ = true;
+        openSize_.reset();
         int r;
         do
             r = ::ftruncate(fd_, off_t(size));
@@ -327,11 +335,11 @@ public:
             if (!matches.empty())
                 return ErrCode::FileExists;
         }
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0)
-            return ErrorFromErrno(errno);
         // The archive bit alone is what a new file shows without a stored value.
         const std::uint8_t bits = attr & (Attr::Hidden | Attr::System | Attr::Archive);
+        struct stat st {};
+        if ((bits != Attr::Archive || (attr & Attr::ReadOnly)) && ::fstat(fd_, &st) != 0)
+            return ErrorFromErrno(errno);
         if (bits != Attr::Archive)
             if (Err e = state_->StoreBitsOfOpen(*drive_, fd_, st, bits); e != ErrCode::Ok)
                 return e;
@@ -371,6 +379,7 @@ public:
     HostState* state_;
     DriveRecord* drive_ = nullptr;
     std::optional<HostId> id_; // the file's identity, once known
+    std::optional<std::uint64_t> openSize_; // its size at the open, until the first change
     Fd unnamedDir_; // made unnamed in this directory and not named yet
     HostId unnamedDirId_;
     int fd_;
@@ -420,6 +429,7 @@ bool OpenByExactPath(HostState& s, std::string_view path, unsigned access, unsig
     h->writable_ = access != 0;
     h->ticket_ = s.shares.Add(id, AccessBits(access), share);
     h->id_ = id;
+    h->openSize_ = std::uint64_t(st.st_size);
     file = File(std::move(h));
     e = ErrCode::Ok;
     return true;
