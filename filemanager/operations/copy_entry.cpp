@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace norp {
 
@@ -284,10 +285,7 @@ std::uint8_t CopyEntry::Finish(bool stamp) {
 std::uint8_t CopyEntry::FinishUnnamed() {
     const std::string target = GetTargetPath();
     int e = output->LinkAs(name, attributes & FileAttr::Changeable);
-    if (e == dos::ErrCode::FileExists) {
-        // Another file took the name meanwhile: it is kept, and this copy counts as failed.
-        e = dos::ErrCode::AccessDenied;
-    }
+    if (e == dos::ErrCode::FileExists) return ReplaceNameTaken();
     bool named = e == 0;
     dos::HostId id;
     const bool known = named && output->FileIdentity(id) == 0;
@@ -301,6 +299,48 @@ std::uint8_t CopyEntry::FinishUnnamed() {
         return answer;
     }
     if (known || HostIdentity(target, id)) progress->CreatedFiles.insert(id);
+    return sourceItem != nullptr ? DeleteSource() : FileAnswer::Ok;
+}
+
+std::uint8_t CopyEntry::ReplaceNameTaken() {
+    // Another file took the name while this one was written: asked about as any existing
+    // target; a Yes names this file temporarily and puts it in place over the other.
+    std::uint8_t old = 0;
+    const bool exists = kit::GetFileAttributes(GetTargetPath(), old) == 0;
+    kit::ClearDosError();
+    if (exists && (old & FileAttr::Directory)) {
+        Discard();
+        const std::uint8_t answer = ReportFileError(
+            FileErrorCode::NameFirst, FileOp::ExistingSubdirectory, GetTargetPath(),
+            FailureButtons());
+        return answer == FileAnswer::Cancel ? FileAnswer::Cancel : FileAnswer::No;
+    }
+    if (const std::uint8_t answer = AskReplace(old); answer != FileAnswer::Yes) {
+        Discard();
+        return answer;
+    }
+    attributes = static_cast<std::uint8_t>(old & FileAttr::Changeable);
+    replacing_ = true;
+    replacedProtected_ = (old & FileAttr::Protection) != 0;
+    const std::string dir = parent != nullptr ? parent->GetPath() : std::string();
+    int e = dos::ErrCode::FileExists;
+    for (unsigned n = 0; n < 0x10000 && e == dos::ErrCode::FileExists; n += 0x1001) {
+        char temp[16];
+        std::snprintf(temp, sizeof temp, "%.4s%04X.TMP", TempPrefix.data(), n & 0xFFFF);
+        e = output->LinkAs(temp, attributes);
+        if (e == 0) tempPath_ = dir + (dir.size() > 3 ? "\\" : "") + temp;
+    }
+    output->Close();
+    if (e == 0 && !output->Ok()) e = StreamFailure(*output);
+    output.reset();
+    if (e != 0) {
+        std::uint8_t answer =
+            ReportFileError(Code(e), FileOp::Write, GetTargetPath(), FailureButtons());
+        if (answer == FileAnswer::Ok) answer = FileAnswer::No;
+        Discard();
+        return answer;
+    }
+    if (const std::uint8_t answer = PutInPlace(); answer != FileAnswer::Ok) return answer;
     return sourceItem != nullptr ? DeleteSource() : FileAnswer::Ok;
 }
 

@@ -72,6 +72,7 @@ private:
     std::uint8_t PutInPlace();
     // Finish for a file made unnamed: it takes its name, then closes.
     std::uint8_t FinishUnnamed();
+    std::uint8_t ReplaceNameTaken();
     std::uint8_t DeleteSource();
 
     // The data moved directly; 0, the write's error, or DirectCancelled.
