@@ -77,7 +77,6 @@ bool DosFileStream::Open(std::string_view path, std::uint16_t mode, std::size_t 
 void DosFileStream::Adopt(dos::File file, std::string_view path, std::size_t bufferSize) {
     Start(path, bufferSize);
     file_ = std::move(file);
-    fileOffset_ = -1; // where the file stands is not known
 }
 
 bool DosFileStream::SeekFile(std::int64_t offset) {

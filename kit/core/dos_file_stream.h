@@ -41,8 +41,8 @@ public:
     // Writes what is buffered and closes; a failure of either is StreamError.
     void Close();
     bool IsOpen() const { return file_.IsOpen(); }
-    // Takes over a file that is already open (a temporary made exclusively), closing the
-    // current one first; the stream starts good at position 0.
+    // Takes over a file that is already open and stands at its start (a temporary just
+    // made), closing the current one first; the stream starts good at position 0.
     void Adopt(platform::dos::File file, std::string_view path,
                std::size_t bufferSize = DefaultStreamBuffer);
     // Stamps the open file with a packed time (applied when it closes); a failure is
