@@ -97,12 +97,14 @@ public:
         if (row == "small" || row == "case") {
             const int files = std::max(1, static_cast<int>(10000 * s));
             const std::string source = Files("small", files, 4096);
-            Compare(row == "small" ? "10,000 x 4 KiB, case-blind" : "10,000 x 4 KiB, case-sensitive",
+            Compare(row == "small" ? "10,000 x 4 KiB, case-blind"
+                                   : "10,000 x 4 KiB, case-sensitive",
                     source, row == "small" ? 'D' : 'E', true);
         } else if (row == "large") {
             const int files = std::max(1, static_cast<int>(100 * s));
             const std::string source =
-                Files("large", files, std::max<std::size_t>(4096, static_cast<std::size_t>(10485760 * s)));
+                Files("large", files,
+                      std::max<std::size_t>(4096, static_cast<std::size_t>(10485760 * s)));
             Compare("100 x 10 MiB", source, 'D', true);
         } else if (row == "sparse") {
             const std::uint64_t size =
@@ -197,10 +199,9 @@ private:
             std::sort(v.begin(), v.end());
             return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
         };
-        std::printf("%-32s pairs %2d  ratio median %.3f min %.3f  engine %.4f s  cp %.4f s",
-                    what, options_.pairs, median(ratios),
-                    *std::min_element(ratios.begin(), ratios.end()), median(engineTimes),
-                    median(cpTimes));
+        std::printf("%-32s pairs %2d  ratio median %.3f min %.3f  engine %.4f s  cp %.4f s", what,
+                    options_.pairs, median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                    median(engineTimes), median(cpTimes));
         if (!tree)
             std::printf("  peak RSS engine %.1f MiB cp %.1f MiB  on disk engine %llu B cp %llu B",
                         lastEngine.peakResident / 1048576.0, lastCp.peakResident / 1048576.0,

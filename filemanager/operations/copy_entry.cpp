@@ -151,10 +151,10 @@ std::uint8_t CopyEntry::Write(bool final) {
         }
         if (e == dos::ErrCode::InvalidFunction)
             e = dos::HaveServices()
-                ? dos::Services().CreateTemp(
-                      target->GetPath(), TempPrefix, file, temp,
-                      attributes & (FileAttr::Hidden | FileAttr::System | FileAttr::Archive))
-                : dos::ErrCode::InvalidDrive;
+                    ? dos::Services().CreateTemp(
+                          target->GetPath(), TempPrefix, file, temp,
+                          attributes & (FileAttr::Hidden | FileAttr::System | FileAttr::Archive))
+                    : dos::ErrCode::InvalidDrive;
         if (e == 0) {
             unnamed_ = false;
             tempPath_ = temp;
@@ -232,7 +232,8 @@ int CopyEntry::MoveData() {
         if (done == 0) break; // the source ended early: it holds no more
         directLeft_ -= done;
         // The next piece is sized to take about DirectPieceTime.
-        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
         const std::uint64_t wanted =
             took.count() > 0 ? static_cast<std::uint64_t>(
                                    static_cast<double>(piece) *
@@ -310,9 +311,9 @@ std::uint8_t CopyEntry::ReplaceNameTaken() {
     kit::ClearDosError();
     if (exists && (old & FileAttr::Directory)) {
         Discard();
-        const std::uint8_t answer = ReportFileError(
-            FileErrorCode::NameFirst, FileOp::ExistingSubdirectory, GetTargetPath(),
-            FailureButtons());
+        const std::uint8_t answer =
+            ReportFileError(FileErrorCode::NameFirst, FileOp::ExistingSubdirectory, GetTargetPath(),
+                            FailureButtons());
         return answer == FileAnswer::Cancel ? FileAnswer::Cancel : FileAnswer::No;
     }
     if (const std::uint8_t answer = AskReplace(old); answer != FileAnswer::Yes) {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <functional>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace platform::dos {
 
@@ -151,11 +151,9 @@ public:
     Err LinkAs(std::string_view name, std::uint8_t attr) override {
         std::string final = path_;
         final = final.substr(0, final.find_last_of('\\') + 1) + std::string(name);
-        if (Err e = faults_.Check(FaultOp::Rename, final))
-            return e;
+        if (Err e = faults_.Check(FaultOp::Rename, final)) return e;
         Err e = inner_->LinkAs(name, attr);
-        if (e == ErrCode::Ok)
-            path_ = final;
+        if (e == ErrCode::Ok) path_ = final;
         return e;
     }
 
@@ -166,27 +164,21 @@ public:
         done = 0;
         sourceFailed = false;
         auto* from = dynamic_cast<FaultyHandle*>(&source);
-        if (from == nullptr)
-            return ErrCode::InvalidFunction;
-        if (count == 0)
-            return inner_->CopyFrom(*from->inner_, 0, dataLimit, done, sourceFailed);
+        if (from == nullptr) return ErrCode::InvalidFunction;
+        if (count == 0) return inner_->CopyFrom(*from->inner_, 0, dataLimit, done, sourceFailed);
         FaultRule* readRule = faults_.Match(FaultOp::Read, from->path_);
         FaultRule* writeRule = faults_.Match(FaultOp::Write, path_);
         auto room = [](const FaultRule* rule, std::uint64_t passed) {
             return rule->after > passed ? rule->after - passed : 0;
         };
         std::uint64_t n = count;
-        if (readRule)
-            n = std::min(n, room(readRule, from->read_));
-        if (writeRule)
-            n = std::min(n, room(writeRule, written_));
+        if (readRule) n = std::min(n, room(readRule, from->read_));
+        if (writeRule) n = std::min(n, room(writeRule, written_));
         Err e = ErrCode::Ok;
-        if (n > 0)
-            e = inner_->CopyFrom(*from->inner_, n, dataLimit, done, sourceFailed);
+        if (n > 0) e = inner_->CopyFrom(*from->inner_, n, dataLimit, done, sourceFailed);
         from->read_ += done;
         written_ += done;
-        if (e != ErrCode::Ok || done < n || n == count)
-            return e;
+        if (e != ErrCode::Ok || done < n || n == count) return e;
         if (readRule && room(readRule, from->read_) == 0) {
             ++readRule->fired;
             sourceFailed = true;

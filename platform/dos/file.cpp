@@ -60,12 +60,11 @@ Err File::LinkAs(std::string_view name, std::uint8_t attr) {
     return handle_ ? handle_->LinkAs(name, attr) : ErrCode::InvalidHandle;
 }
 
-Err File::CopyFrom(File& source, std::uint64_t count, std::uint64_t dataLimit,
-                   std::uint64_t& done, bool& sourceFailed) {
+Err File::CopyFrom(File& source, std::uint64_t count, std::uint64_t dataLimit, std::uint64_t& done,
+                   bool& sourceFailed) {
     done = 0;
     sourceFailed = false;
-    if (!handle_ || !source.handle_)
-        return ErrCode::InvalidHandle;
+    if (!handle_ || !source.handle_) return ErrCode::InvalidHandle;
     return handle_->CopyFrom(*source.handle_, count, dataLimit, done, sourceFailed);
 }
 

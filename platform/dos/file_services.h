@@ -131,7 +131,7 @@ public:
     Err SetTime(std::uint32_t packed); // applied at Close, after the last write
     Err Commit();
     Err LinkAs(std::string_view name, std::uint8_t attr); // FileHandle::LinkAs
-    Err Identity(HostId& id);                              // FileHandle::Identity
+    Err Identity(HostId& id);                             // FileHandle::Identity
     // Copies from source inside the host (FileHandle::CopyFrom); 1 when the two cannot.
     Err CopyFrom(File& source, std::uint64_t count, std::uint64_t dataLimit, std::uint64_t& done,
                  bool& sourceFailed);

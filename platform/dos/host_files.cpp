@@ -36,24 +36,19 @@ Err CopyThroughBuffer(int in, off_t inAt, int out, off_t outAt, std::uint64_t le
     while (done < len) {
         const std::size_t want = std::size_t(std::min<std::uint64_t>(len - done, buffer.size()));
         ssize_t got = ::pread(in, buffer.data(), want, inAt + off_t(done));
-        if (got < 0 && errno == EINTR)
-            continue;
+        if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             sourceFailed = true;
             return ErrorFromErrno(errno, ErrContext::Read);
         }
-        if (got == 0)
-            break; // the source ended early
+        if (got == 0) break; // the source ended early
         std::size_t put = 0;
         while (put < std::size_t(got)) {
             ssize_t n = ::pwrite(out, buffer.data() + put, std::size_t(got) - put,
                                  outAt + off_t(done + put));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return ErrorFromErrno(errno, ErrContext::Write);
-            if (n == 0)
-                return ErrCode::DiskFull;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return ErrorFromErrno(errno, ErrContext::Write);
+            if (n == 0) return ErrCode::DiskFull;
             put += std::size_t(n);
         }
         done += std::uint64_t(got);
@@ -81,30 +76,30 @@ Err CopyRange(int in, off_t inAt, off_t outAt, std::uint64_t count, std::uint64_
                 return ErrorFromErrno(errno, ErrContext::Read);
             }
             const std::uint64_t rest =
-                st.st_size > at ? std::min<std::uint64_t>(count - done, std::uint64_t(st.st_size - at)) : 0;
+                st.st_size > at
+                    ? std::min<std::uint64_t>(count - done, std::uint64_t(st.st_size - at))
+                    : 0;
             done += rest;
             endsInHole = endsInHole || rest > 0;
             break;
         }
-        if (dataAt < 0)
-            dataAt = at; // no hole search here: all of it is data
+        if (dataAt < 0) dataAt = at; // no hole search here: all of it is data
         if (dataAt > at) {
-            const std::uint64_t skip = std::min<std::uint64_t>(count - done, std::uint64_t(dataAt - at));
+            const std::uint64_t skip =
+                std::min<std::uint64_t>(count - done, std::uint64_t(dataAt - at));
             done += skip;
             endsInHole = true;
             continue;
         }
         off_t holeAt = ::lseek(in, at, SEEK_HOLE);
         std::uint64_t len = count - done;
-        if (holeAt > at)
-            len = std::min<std::uint64_t>(len, std::uint64_t(holeAt - at));
+        if (holeAt > at) len = std::min<std::uint64_t>(len, std::uint64_t(holeAt - at));
         len = std::min({len, dataLimit - data, std::uint64_t(KernelCopyPiece)});
         std::uint64_t moved = 0;
         if (kernel) {
             loff_t inOff = at, outOff = outAt + off_t(done);
             ssize_t n = ::copy_file_range(in, &inOff, out, &outOff, std::size_t(len), 0);
-            if (n < 0 && errno == EINTR)
-                continue;
+            if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
                 return ErrorFromErrno(errno, ErrContext::Write);
             if (n < 0)
@@ -116,14 +111,12 @@ Err CopyRange(int in, off_t inAt, off_t outAt, std::uint64_t count, std::uint64_
             Err e = CopyThroughBuffer(in, at, out, outAt + off_t(done), len, moved, sourceFailed);
             done += moved;
             data += moved;
-            if (e != ErrCode::Ok)
-                return e;
+            if (e != ErrCode::Ok) return e;
         } else {
             done += moved;
             data += moved;
         }
-        if (moved == 0)
-            return ErrCode::Ok; // the source ended early
+        if (moved == 0) return ErrCode::Ok; // the source ended early
         endsInHole = false;
     }
     if (endsInHole) {
@@ -268,8 +261,7 @@ public:
             if (stored && !(*stored & Attr::Archive))
                 state_->StoreBitsOfOpen(*drive_, fd_, st, *stored | Attr::Archive);
         }
-        if (pendingTime_)
-            result = ApplyTime();
+        if (pendingTime_) result = ApplyTime();
         if (readOnlyAtClose_ && haveStat)
             ::fchmod(fd_, st.st_mode & 07777 & ~mode_t(0222));
         if (::close(fd_) != 0 && result == ErrCode::Ok) {
@@ -289,12 +281,10 @@ public:
     std::string Path() const override { return path_; }
 
     Err Identity(HostId& id) override {
-        if (fd_ < 0)
-            return ErrCode::InvalidHandle;
+        if (fd_ < 0) return ErrCode::InvalidHandle;
         if (!id_) {
             struct stat st {};
-            if (::fstat(fd_, &st) != 0)
-                return ErrorFromErrno(errno);
+            if (::fstat(fd_, &st) != 0) return ErrorFromErrno(errno);
             id_ = IdOf(st);
         }
         id = *id_;
@@ -306,16 +296,12 @@ public:
         done = 0;
         sourceFailed = false;
         auto* from = dynamic_cast<HostFileHandle*>(&source);
-        if (from == nullptr || from->fd_ < 0 || fd_ < 0)
-            return ErrCode::InvalidFunction;
-        if (count == 0)
-            return ErrCode::Ok;
-        if (!writable_)
-            return ErrCode::AccessDenied;
+        if (from == nullptr || from->fd_ < 0 || fd_ < 0) return ErrCode::InvalidFunction;
+        if (count == 0) return ErrCode::Ok;
+        if (!writable_) return ErrCode::AccessDenied;
         wrote_ = true;
         const off_t in = ::lseek(from->fd_, 0, SEEK_CUR), out = ::lseek(fd_, 0, SEEK_CUR);
-        if (in < 0 || out < 0)
-            return ErrorFromErrno(errno);
+        if (in < 0 || out < 0) return ErrorFromErrno(errno);
         Err result = CopyRange(from->fd_, in, out, count, dataLimit, done, sourceFailed, fd_);
         // Both positions follow what was copied, also when it stopped early.
         ::lseek(from->fd_, in + off_t(done), SEEK_SET);
@@ -332,8 +318,7 @@ public:
             // name.
             std::vector<std::string> matches;
             state_->index.Lookup(unnamedDir_.Get(), unnamedDirId_, taken, matches);
-            if (!matches.empty())
-                return ErrCode::FileExists;
+            if (!matches.empty()) return ErrCode::FileExists;
         }
         // The archive bit alone is what a new file shows without a stored value.
         const std::uint8_t bits = attr & (Attr::Hidden | Attr::System | Attr::Archive);
@@ -341,11 +326,9 @@ public:
         if ((bits != Attr::Archive || (attr & Attr::ReadOnly)) && ::fstat(fd_, &st) != 0)
             return ErrorFromErrno(errno);
         if (bits != Attr::Archive)
-            if (Err e = state_->StoreBitsOfOpen(*drive_, fd_, st, bits); e != ErrCode::Ok)
-                return e;
+            if (Err e = state_->StoreBitsOfOpen(*drive_, fd_, st, bits); e != ErrCode::Ok) return e;
         if (pendingTime_) {
-            if (Err e = ApplyTime(); e != ErrCode::Ok)
-                return e;
+            if (Err e = ApplyTime(); e != ErrCode::Ok) return e;
             pendingTime_.reset();
         }
         if ((attr & Attr::ReadOnly) && ::fchmod(fd_, st.st_mode & 07777 & ~mode_t(0222)) != 0)
@@ -357,7 +340,8 @@ public:
                          AT_SYMLINK_FOLLOW);
         }
         if (r != 0)
-            return errno == EEXIST ? ErrCode::FileExists : ErrorFromErrno(errno, ErrContext::Create);
+            return errno == EEXIST ? ErrCode::FileExists
+                                   : ErrorFromErrno(errno, ErrContext::Create);
         state_->index.Added(unnamedDir_.Get(), unnamedDirId_, taken);
         unnamedDir_.Reset();
         wrote_ = false; // its bits are stored already
@@ -378,9 +362,9 @@ public:
 
     HostState* state_;
     DriveRecord* drive_ = nullptr;
-    std::optional<HostId> id_; // the file's identity, once known
+    std::optional<HostId> id_;              // the file's identity, once known
     std::optional<std::uint64_t> openSize_; // its size at the open, until the first change
-    Fd unnamedDir_; // made unnamed in this directory and not named yet
+    Fd unnamedDir_;                         // made unnamed in this directory and not named yet
     HostId unnamedDirId_;
     int fd_;
     std::string path_;
@@ -400,21 +384,21 @@ unsigned AccessBits(unsigned access) { return access == 0 ? 1 : access == 1 ? 2 
 bool OpenByExactPath(HostState& s, std::string_view path, unsigned access, unsigned share,
                      File& file, Err& e) {
     Resolved r;
-    if (s.ResolveText(path, {}, false, r) != ErrCode::Ok)
-        return false;
+    if (s.ResolveText(path, {}, false, r) != ErrCode::Ok) return false;
     DriveRecord& d = *r.drive;
     if (d.kind != DriveKind::Host || !d.root.Valid() || r.isRoot ||
         (access != 0 && d.spec.readOnly))
         return false;
     struct open_how how {};
-    how.flags = std::uint64_t((access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR) |
+    how.flags = std::uint64_t((access == 0   ? O_RDONLY
+                               : access == 1 ? O_WRONLY
+                                             : O_RDWR) |
                               O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     const std::string rel = r.RelPath();
     Fd fd(int(::syscall(SYS_openat2, d.root.Get(), rel.c_str(), &how, sizeof how)));
     struct stat st {};
-    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     if (access != 0 && !(st.st_mode & S_IWUSR)) {
         e = ErrCode::AccessDenied; // read-only, whoever we are
         return true;
@@ -435,7 +419,6 @@ bool OpenByExactPath(HostState& s, std::string_view path, unsigned access, unsig
     return true;
 }
 
-
 } // namespace
 
 Err DosServices::Open(P path, std::uint8_t mode, Create how, std::uint8_t attr, File& file) {
@@ -450,8 +433,7 @@ Err DosServices::Open(P path, std::uint8_t mode, Create how, std::uint8_t attr, 
     if (creating)
         access = 2; // a created file is open for reading and writing
     if (how == Create::OpenExisting) {
-        if (Err e; OpenByExactPath(s, path, access, share, file, e))
-            return e;
+        if (Err e; OpenByExactPath(s, path, access, share, file, e)) return e;
     }
     Resolved r;
     Err e = s.Resolve(path, {}, false, r);
@@ -623,18 +605,13 @@ Err DosServices::CreateUnnamed(P dir, File& file) {
     // The directory resolved as the holder of a last part that is not looked up.
     Resolved r;
     std::string inside(dir);
-    if (inside.empty() || (inside.back() != '\\' && inside.back() != '/'))
-        inside += '\\';
+    if (inside.empty() || (inside.back() != '\\' && inside.back() != '/')) inside += '\\';
     inside += '*';
     Err e = s.Resolve(inside, {}, true, r);
-    if (r.drive != nullptr && r.drive->kind != DriveKind::Host)
-        return ErrCode::InvalidFunction;
-    if (e == ErrCode::FileNotFound)
-        return ErrCode::PathNotFound;
-    if (e != ErrCode::Ok)
-        return e;
-    if (r.drive->spec.readOnly)
-        return ErrCode::WriteProtected;
+    if (r.drive != nullptr && r.drive->kind != DriveKind::Host) return ErrCode::InvalidFunction;
+    if (e == ErrCode::FileNotFound) return ErrCode::PathNotFound;
+    if (e != ErrCode::Ok) return e;
+    if (r.drive->spec.readOnly) return ErrCode::WriteProtected;
     Fd dirFd = std::move(r.parent);
     int fd = ::openat(dirFd.Get(), ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
     if (fd < 0) {

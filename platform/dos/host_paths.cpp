@@ -88,11 +88,9 @@ bool HostState::LookupName(DriveRecord& d, int dirFd, const HostId& dirId, std::
 
 Err HostState::Resolve(std::string_view path, std::string_view base, bool wildcardsLast,
                        Resolved& r) {
-    if (Err e = ResolveText(path, base, wildcardsLast, r); e != ErrCode::Ok)
-        return e;
+    if (Err e = ResolveText(path, base, wildcardsLast, r); e != ErrCode::Ok) return e;
     DriveRecord* d = r.drive;
-    if (d->kind != DriveKind::Host || !d->root.Valid())
-        return ErrCode::NotReady;
+    if (d->kind != DriveKind::Host || !d->root.Valid()) return ErrCode::NotReady;
     return ResolveOnHost(wildcardsLast, r);
 }
 

@@ -108,12 +108,10 @@ void NameIndex::Lookup(int dirFd, const HostId& dirId, std::string_view name,
     // entry took in: another process's change shows as other times.
     auto settled = [&](const Entry& entry) {
         struct stat st {};
-        if (::fstat(dirFd, &st) != 0)
-            return false;
+        if (::fstat(dirFd, &st) != 0) return false;
         if (entry.own && Same(st.st_mtim, entry.ownMtime) && Same(st.st_ctim, entry.ownCtime))
             return true;
-        if (!Same(st.st_mtim, entry.mtime) || !Same(st.st_ctim, entry.ctime))
-            return false;
+        if (!Same(st.st_mtim, entry.mtime) || !Same(st.st_ctim, entry.ctime)) return false;
         timespec newest = Before(entry.mtime, entry.ctime) ? entry.ctime : entry.mtime;
         return entry.built.tv_sec - newest.tv_sec > 1;
     };
@@ -148,14 +146,12 @@ void NameIndex::TookOwnChange(int dirFd, Entry& entry) {
 
 void NameIndex::Added(int dirFd, const HostId& dirId, std::string_view name) {
     auto it = entries_.find(dirId);
-    if (it == entries_.end())
-        return;
+    if (it == entries_.end()) return;
     auto& v = it->second.names[FoldName(name)];
     bool known = false;
     for (const auto& n : v)
         known = known || n == name;
-    if (!known)
-        v.emplace_back(name);
+    if (!known) v.emplace_back(name);
     TookOwnChange(dirFd, it->second);
 }
 

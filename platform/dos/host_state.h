@@ -83,7 +83,8 @@ private:
         std::unordered_map<std::string, std::vector<std::string>> names;
         struct timespec mtime {}, ctime {}, built {};
         bool own = false; // ownMtime and ownCtime were read right after our last change
-        struct timespec ownMtime {}, ownCtime {};
+        struct timespec ownMtime {
+        }, ownCtime{};
         std::list<HostId>::iterator lru;
     };
     Entry* Build(int dirFd, const HostId& dirId);
@@ -198,8 +199,7 @@ public:
     Err Resolve(std::string_view path, std::string_view base, bool wildcardsLast, Resolved& r);
     // Resolve's first step, on the text alone: the drive and the parts as typed, with the
     // checks of wildcards and lengths. The second: the parts looked up on a ready host drive.
-    Err ResolveText(std::string_view path, std::string_view base, bool wildcardsLast,
-                    Resolved& r);
+    Err ResolveText(std::string_view path, std::string_view base, bool wildcardsLast, Resolved& r);
     Err ResolveOnHost(bool wildcardsLast, Resolved& r);
     // Resolve's last step: the last part looked up in the directory that holds it.
     Err ResolveLast(DriveRecord& d, Fd dir, const HostId& dirId, bool wildcardsLast, Resolved& r);

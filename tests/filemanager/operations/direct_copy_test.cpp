@@ -201,11 +201,14 @@ TEST_F(DirectCopyTest, MemoryStaysWithinTheBudgetForATwoGibibyteFile) {
     const std::string to = drives.Map.Host("d/DST/huge.bin");
     EXPECT_EQ(std::filesystem::file_size(to), 2048 * MiB);
     // Every run of data arrived; between them only holes (what is allocated is the runs).
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC), out = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC),
+              out = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
     std::string a(MiB, '\0'), b(MiB, '\0');
     for (const auto& [at, length] : runs) {
-        ASSERT_EQ(::pread(in, a.data(), length, static_cast<off_t>(at)), static_cast<ssize_t>(length));
-        ASSERT_EQ(::pread(out, b.data(), length, static_cast<off_t>(at)), static_cast<ssize_t>(length));
+        ASSERT_EQ(::pread(in, a.data(), length, static_cast<off_t>(at)),
+                  static_cast<ssize_t>(length));
+        ASSERT_EQ(::pread(out, b.data(), length, static_cast<off_t>(at)),
+                  static_cast<ssize_t>(length));
         ASSERT_TRUE(a == b) << "the run at " << at;
     }
     ::close(in);

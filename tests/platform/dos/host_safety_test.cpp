@@ -115,9 +115,9 @@ TEST_F(HostSafety, OwnCreatesKeepTheNameIndexAndOthersTwinsAreSeen) {
     File f;
     const std::uint64_t before = map.Dos().NameIndexBuilds();
     for (int i = 0; i < 200; ++i) {
-        ASSERT_EQ(dos().Open("C:\\out\\F" + std::to_string(i), Mode::ReadWrite,
-                             Create::CreateNew, 0, f),
-                  0);
+        ASSERT_EQ(
+            dos().Open("C:\\out\\F" + std::to_string(i), Mode::ReadWrite, Create::CreateNew, 0, f),
+            0);
         f.Close();
     }
     EXPECT_LE(map.Dos().NameIndexBuilds() - before, 1u);
