@@ -24,8 +24,8 @@ function(project_library name)
 endfunction()
 
 # project_test(NAME SOURCES a_test.cpp ... [DEPS lib ...] [LABELS label ...])
-# A GoogleTest program; each TEST becomes one CTest test. Label end-to-end tests "e2e":
-# the sanitizer run in CI skips them.
+# A GoogleTest program; each TEST becomes one CTest test. Label end-to-end tests "e2e"
+# (ctest -L e2e runs them alone, -LE e2e leaves them out).
 function(project_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})

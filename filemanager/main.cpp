@@ -6,12 +6,14 @@
 #include "filemanager/app/launcher.h"
 #include "filemanager/app/palette_dialog.h"
 #include "filemanager/app/screen_dump.h"
-#include "filemanager/operations/file_operation.h"
 #include "filemanager/fsmodel/fsmodel_seams.h"
+#include "filemanager/operations/file_operation.h"
 #include "filemanager/operations/format_command.h"
+#include "filemanager/program_types.h"
 #include "filemanager/viewers/open_viewers.h"
 #include "filemanager/windows/search_window.h"
 #include "filemanager/windows/tree_window.h"
+#include "kit/core/type_registry.h"
 #include "kit/dos/drive.h"
 #include "kit/gfx/screen.h"
 #include "platform/clock/clock.h"
@@ -67,6 +69,10 @@ int Run() {
     input.script = script.script;
     platform::EventPump pump(clock, *presenter, std::move(input));
 
+    if (!norp::RegisterAllTypes(kit::TheTypeRegistry())) {
+        std::fprintf(stderr, "NORP: stream types registered twice\n");
+        return 1;
+    }
     norp::ProgramSeams seams;
     // The file-system model first: its drive factory must make the records the scan finds.
     norp::InstallFileSystemSeams(seams, [&clock] { return clock.TickCount(); });

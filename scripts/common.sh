@@ -1,20 +1,22 @@
 # Shared by ./run, ./test and .ci/run: install what is missing, configure and build.
 # Source it from the repository root.
 
+# missing_packages [LIST]: the packages of LIST (default scripts/packages.txt) not installed.
 missing_packages() {
-    local pkg missing=()
+    local list=${1:-scripts/packages.txt} pkg missing=()
     while read -r pkg; do
         [[ -z "$pkg" || "$pkg" == \#* ]] && continue
         if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$pkg")
         fi
-    done < scripts/packages.txt
+    done < "$list"
     echo "${missing[@]}"
 }
 
+# ensure_packages [LIST]: install what LIST (default scripts/packages.txt) names and is missing.
 ensure_packages() {
     local missing
-    missing=$(missing_packages)
+    missing=$(missing_packages "${1:-scripts/packages.txt}")
     [[ -z "$missing" ]] && return 0
     echo "Installing missing packages: $missing"
     local sudo=()

@@ -5,6 +5,8 @@
 #include "filemanager/viewers/jpeg_image.h"
 #include "kit/core/memory_stream.h"
 
+#include "bench/bench_size.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -16,7 +18,7 @@
 
 namespace {
 
-constexpr int Width = 4000, Height = 3000;
+const int Width = bench::Sized(4000, 400), Height = bench::Sized(3000, 300);
 
 struct Fixture {
     std::filesystem::path Dir;
@@ -24,8 +26,10 @@ struct Fixture {
     std::vector<std::uint8_t> Bytes;
 
     Fixture() {
-        Dir = std::filesystem::temp_directory_path() / "norp-jpeg-bench";
-        std::filesystem::create_directories(Dir);
+        std::string dir =
+            (std::filesystem::temp_directory_path() / "norp-jpeg-bench-XXXXXX").string();
+        if (::mkdtemp(dir.data()) == nullptr) std::abort();
+        Dir = dir;
         const auto ppm = Dir / "source.ppm";
         Jpeg = Dir / "picture.jpg";
         {
@@ -71,7 +75,7 @@ void BM_LoaderDecodeQuantise(benchmark::State& state) {
         benchmark::DoNotOptimize(bitmap->Row(Height - 1)[0]);
     }
 }
-BENCHMARK(BM_LoaderDecodeQuantise)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_LoaderDecodeQuantise)->Unit(benchmark::kMillisecond)->MinTime(bench::MinSeconds(3.0));
 
 void BM_DjpegColors239(benchmark::State& state) {
     Fixture& f = TheFixture();
@@ -80,6 +84,6 @@ void BM_DjpegColors239(benchmark::State& state) {
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("djpeg failed");
 }
-BENCHMARK(BM_DjpegColors239)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_DjpegColors239)->Unit(benchmark::kMillisecond)->MinTime(bench::MinSeconds(3.0));
 
 } // namespace

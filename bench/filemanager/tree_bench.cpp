@@ -9,6 +9,8 @@
 #include "kit/views/group.h"
 #include "platform/dos/testing/scoped_drive_map.h"
 
+#include "bench/bench_size.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,7 +21,7 @@ using namespace norp;
 
 namespace {
 
-constexpr int Top = 10, Middle = 10, Leaves = 100;
+const int Top = bench::Sized(10, 2), Middle = bench::Sized(10, 2), Leaves = bench::Sized(100, 5);
 constexpr std::uint16_t AltEquals = 0x8300;
 
 struct Fixture {
@@ -68,7 +70,7 @@ void ExpandAllLevels(benchmark::State& state) {
     }
     state.counters["rows"] = f.tree->Range;
 }
-BENCHMARK(ExpandAllLevels)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExpandAllLevels)->Unit(benchmark::kMillisecond)->MinTime(bench::MinSeconds(0.5));
 
 void FocusMoveOnTheOpenTree(benchmark::State& state) {
     Fixture& f = TheFixture();
@@ -80,7 +82,7 @@ void FocusMoveOnTheOpenTree(benchmark::State& state) {
         f.tree->MoveFocusTo(last - 1);
     }
 }
-BENCHMARK(FocusMoveOnTheOpenTree)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FocusMoveOnTheOpenTree)->Unit(benchmark::kMicrosecond)->MinTime(bench::MinSeconds(0.5));
 
 void CollapseAndExpandTheLargestBranch(benchmark::State& state) {
     Fixture& f = TheFixture();
@@ -92,7 +94,9 @@ void CollapseAndExpandTheLargestBranch(benchmark::State& state) {
         f.Key('*');
     }
 }
-BENCHMARK(CollapseAndExpandTheLargestBranch)->Unit(benchmark::kMillisecond);
+BENCHMARK(CollapseAndExpandTheLargestBranch)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(bench::MinSeconds(0.5));
 
 void TypedSearchToTheLastRow(benchmark::State& state) {
     Fixture& f = TheFixture();
@@ -103,7 +107,7 @@ void TypedSearchToTheLastRow(benchmark::State& state) {
         f.Key(0x1E7A); // 'z' matches nothing: every row is walked
     }
 }
-BENCHMARK(TypedSearchToTheLastRow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TypedSearchToTheLastRow)->Unit(benchmark::kMicrosecond)->MinTime(bench::MinSeconds(0.5));
 
 } // namespace
 

@@ -5,6 +5,8 @@
 #include "filemanager/fsmodel/dos_drive.h"
 #include "platform/dos/testing/scoped_drive_map.h"
 
+#include "bench/bench_size.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
@@ -16,8 +18,8 @@ using namespace norp;
 
 namespace {
 
-constexpr int FileCount = 100000;
-constexpr int DirCount = 5000;
+const int FileCount = bench::Sized(100000, 500);
+const int DirCount = bench::Sized(5000, 50);
 
 struct Fixture {
     platform::dos::ScopedDriveMap map{"C:=%T/c"};
@@ -100,7 +102,7 @@ void RescanSubdirectories(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(ListFilesInReadingOrder)->Unit(benchmark::kMillisecond);
-BENCHMARK(SortByNameWithOneSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListFilesInReadingOrder)->Unit(benchmark::kMillisecond)->MinTime(bench::MinSeconds(0.5));
+BENCHMARK(SortByNameWithOneSort)->Unit(benchmark::kMillisecond)->MinTime(bench::MinSeconds(0.5));
 BENCHMARK(SortByNameOneAddEach)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(RescanSubdirectories)->Unit(benchmark::kMillisecond);
+BENCHMARK(RescanSubdirectories)->Unit(benchmark::kMillisecond)->MinTime(bench::MinSeconds(0.5));

@@ -4,6 +4,8 @@
 #include "kit/gfx/font_convert.h"
 #include "kit/gfx/graphics.h"
 
+#include "bench/bench_size.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,7 +26,7 @@ const kit::Font& BenchFont() {
 
 double MemsetFrameNs() {
     std::vector<std::uint8_t> frame(640 * 480);
-    constexpr int rounds = 2000;
+    const int rounds = bench::Sized(2000, 10);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < rounds; ++i) {
         std::memset(frame.data(), i & 0xFF, frame.size());
@@ -84,7 +86,7 @@ void BM_RedrawFullScreen(benchmark::State& state) {
     state.counters["memset_us"] = memsetNs / 1000.0;
     state.counters["x_memset"] = frameNs / memsetNs;
 }
-BENCHMARK(BM_RedrawFullScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RedrawFullScreen)->Unit(benchmark::kMicrosecond)->MinTime(bench::MinSeconds(0.5));
 
 void BM_MemsetFrame(benchmark::State& state) {
     std::vector<std::uint8_t> frame(640 * 480);
@@ -94,6 +96,6 @@ void BM_MemsetFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_MemsetFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemsetFrame)->Unit(benchmark::kMicrosecond)->MinTime(bench::MinSeconds(0.5));
 
 } // namespace

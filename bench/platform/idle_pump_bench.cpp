@@ -5,6 +5,8 @@
 #include "platform/display/surface.h"
 #include "platform/input/event_pump.h"
 
+#include "bench/bench_size.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -20,7 +22,8 @@ double CpuSeconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// The loop of an idle program: read keys and the mouse, then wait about one tick.
+// The loop of an idle program: read keys and the mouse, then wait about one tick (for 5
+// seconds, or a quarter of one in a smoke run).
 void BM_IdlePumpFiveSeconds(benchmark::State& state) {
     Clock clock(TimeSource::Host);
     HeadlessPresenter presenter;
@@ -32,7 +35,7 @@ void BM_IdlePumpFiveSeconds(benchmark::State& state) {
     for (auto _ : state) {
         const double cpuStart = CpuSeconds();
         const uint64_t start = clock.Milliseconds();
-        while (clock.Milliseconds() - start < 5000) {
+        while (clock.Milliseconds() - start < bench::Sized<std::uint64_t>(5000, 250)) {
             benchmark::DoNotOptimize(pump.Keys().ReadKeyNoWait());
             benchmark::DoNotOptimize(pump.Mouse().GetState());
             pump.WaitForInput(TickInterval);
@@ -57,6 +60,6 @@ void BM_PumpWithAKeyPending(benchmark::State& state) {
         benchmark::DoNotOptimize(pump.Keys().ReadKeyNoWait());
     }
 }
-BENCHMARK(BM_PumpWithAKeyPending);
+BENCHMARK(BM_PumpWithAKeyPending)->MinTime(bench::MinSeconds(0.5));
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "kit/dos/drive.h"
 #include "platform/dos/testing/scoped_drive_map.h"
 
+#include "bench/bench_size.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -24,7 +26,7 @@ using namespace norp;
 
 namespace {
 
-constexpr int FileCount = 100000;
+const int FileCount = bench::Sized(100000, 500);
 
 struct Fixture {
     platform::dos::ScopedDriveMap map{"C:=%T/c"};
@@ -87,5 +89,8 @@ void LsL(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(PaneListsBigDirectory)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(LsL)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(PaneListsBigDirectory)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(bench::MinSeconds(2.0))
+    ->UseRealTime();
+BENCHMARK(LsL)->Unit(benchmark::kMillisecond)->MinTime(bench::MinSeconds(2.0))->UseRealTime();

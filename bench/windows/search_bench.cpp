@@ -5,6 +5,8 @@
 #include "kit/controls/static_text.h"
 #include "platform/dos/testing/scoped_drive_map.h"
 
+#include "bench/bench_size.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,8 +21,8 @@ namespace {
 
 // 200 directories of 100 subdirectories each (some with an extension, some hidden), ten
 // files in every subdirectory, one of which matches "*.txt".
-constexpr int TopDirs = 200, SubDirs = 100, FilesPerDir = 10;
-constexpr int MatchingFiles = TopDirs * SubDirs;
+const int TopDirs = bench::Sized(200, 4), SubDirs = bench::Sized(100, 10), FilesPerDir = 10;
+const int MatchingFiles = TopDirs * SubDirs;
 
 platform::dos::ScopedDriveMap& Map() {
     static std::unique_ptr<platform::dos::ScopedDriveMap> map = [] {
@@ -82,5 +84,8 @@ void FindIname(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(SearchWindowWalk)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK(FindIname)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(SearchWindowWalk)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(bench::MinSeconds(3.0))
+    ->UseRealTime();
+BENCHMARK(FindIname)->Unit(benchmark::kMillisecond)->MinTime(bench::MinSeconds(3.0))->UseRealTime();

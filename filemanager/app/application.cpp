@@ -19,13 +19,10 @@
 #include "kit/views/desktop.h"
 #include "platform/clock/clock.h"
 #include "platform/dos/file_services.h"
+#include "platform/dos/host_text_file.h"
 #include "platform/input/event_pump.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 
 namespace norp {
@@ -90,8 +87,7 @@ public:
     }
     TrashPosition TrashIconPosition() override {
         kit::Desktop* desktop = app_.GetDesktop();
-        if (desktop == nullptr || desktop->BackgroundView == nullptr || !seams_.TrashIconPosition)
-            return {};
+        if (desktop == nullptr || desktop->BackgroundView == nullptr) return {};
         const kit::Point p = seams_.TrashIconPosition(*desktop->BackgroundView);
         return {static_cast<std::int16_t>(p.X), static_cast<std::int16_t>(p.Y)};
     }
@@ -109,7 +105,7 @@ public:
     void RestoringWindows() override { app_.ShowHint(HintText::RestoringDesktop); }
     void MoveTrashIcon(const TrashPosition& position) override {
         kit::Desktop* desktop = app_.GetDesktop();
-        if (desktop != nullptr && desktop->BackgroundView != nullptr && seams_.MoveTrashIcon)
+        if (desktop != nullptr && desktop->BackgroundView != nullptr)
             seams_.MoveTrashIcon(*desktop->BackgroundView, position.X, position.Y);
     }
 
@@ -118,36 +114,10 @@ private:
     const ProgramSeams& seams_;
 };
 
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 bool WriteLastDirectoryFile(const std::string& fileName, const std::string& text) {
-    if (fileName.empty()) return false;
-    std::string temp = fileName + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd >= 0) {
-        bool ok = WriteAll(fd, text);
-        ok = ::close(fd) == 0 && ok;
-        ok = ok && ::rename(temp.c_str(), fileName.c_str()) == 0;
-        if (ok) return true;
-        ::unlink(temp.c_str());
-    }
-    // A folder we may not create in: the file itself (never through a link) if it is there.
-    const int existing = ::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (existing < 0) return false;
-    bool ok = WriteAll(existing, text);
-    ok = ::close(existing) == 0 && ok;
-    return ok;
+    return platform::dos::ReplaceHostTextFile(fileName, text);
 }
 
 bool IsFloppyDeviceType(std::uint8_t deviceType) {
@@ -164,7 +134,7 @@ FileManagerApp::FileManagerApp(platform::EventPump& pump, ProgramSeams seams,
     Gfx.VideoMode = options_.VideoMode;
     Gfx.StandardColors16[3] = {192, 160, 0, 0xC0};
     Gfx.StandardColors16[5] = {100, 100, 152, 0xC0};
-    if (seams_.NewDosDrive) kit::DriveFactory = seams_.NewDosDrive;
+    kit::DriveFactory = seams_.NewDosDrive;
 
     FatalExitHooks& hooks = TheFatalExitHooks();
     hooks.GraphicsActive = [this] { return graphicsUp_ && boxesUp_; };
@@ -185,7 +155,7 @@ void FileManagerApp::Shutdown() {
     shutDown_ = true;
     if (config_ && configHost_ && associations_ && desktopPart_)
         config_->Save(TheSettings(), *configHost_, *associations_, *desktopPart_);
-    if (seams_.DoneAssociations) seams_.DoneAssociations();
+    seams_.DoneAssociations();
     // The kit's destructor follows; the program then ends in StartDirectory.
     if (!StartDirectory.empty()) kit::ChangeDir(StartDirectory);
     // The shell that started the program cannot be changed from here; it reads where the
@@ -214,7 +184,11 @@ void FileManagerApp::OpenResources() {
     raw->Fatal = true;
     resourceStream_ = raw;
 
-    if (!RegisterAllTypes(kit::TheTypeRegistry())) FatalExit({}, UnableToInitResources);
+    // The program registers its stream types before it starts (RegisterAllTypes); without
+    // them no resource can be read.
+    if (kit::TheTypeRegistry().FindById(StreamType::TreeWindow) == nullptr ||
+        kit::TheTypeRegistry().FindById(StreamType::PaletteDialog) == nullptr)
+        FatalExit({}, UnableToInitResources);
     std::unique_ptr<kit::BitmapBundle> icons =
         kit::TheResourceFile->ReadResourceAs<kit::BitmapBundle>("Icons");
     if (!icons) FatalExit({}, UnableToInitResources);
@@ -299,8 +273,7 @@ void FileManagerApp::ReadConfiguration() {
     ConfigFileName = ConfigFile::ResolveName();
     config_ = std::make_unique<ConfigFile>(ConfigFileName);
     configHost_ = std::make_unique<AppConfigHost>(*this);
-    if (seams_.MakeAssociationPart) associations_ = seams_.MakeAssociationPart();
-    if (!associations_) associations_ = std::make_unique<KeptAssociationList>();
+    associations_ = seams_.MakeAssociationPart();
     desktopPart_ = std::make_unique<AppDesktopPart>(*this, seams_);
     if (config_->OpenForReading()) {
         ShowHint(HintText::ReadingConfig);
@@ -314,10 +287,8 @@ void FileManagerApp::ReadConfiguration() {
 void FileManagerApp::InstallBackground() {
     kit::Desktop* desktop = GetDesktop();
     std::unique_ptr<kit::View> trash;
-    if (seams_.MakeTrashIcon && desktop != nullptr) trash = seams_.MakeTrashIcon(desktop->Extent());
-    const bool trashWanted = static_cast<bool>(seams_.MakeTrashIcon);
-    const bool trashOk = !trashWanted || (trash && trash->Validate(0));
-    if (splash_ == nullptr || !trashOk) {
+    if (desktop != nullptr) trash = seams_.MakeTrashIcon(desktop->Extent());
+    if (splash_ == nullptr || !trash || !trash->Validate(0)) {
         trash.reset();
         if (splash_ != nullptr) kit::Dispose(splash_);
         splash_ = nullptr;
@@ -325,45 +296,19 @@ void FileManagerApp::InstallBackground() {
                     MessageOption::Information | MessageOption::Ok);
         FatalExit({}, {}, 1);
     }
-    if (!trash) return; // no trash icon in this program: the kit's background stays
     // The trash icon places its can in the desktop's bottom-right corner itself.
     desktop->SetBackground(std::move(trash));
 }
 
 void FileManagerApp::InstallGadgets() {
-    if (seams_.MakeClock && GetMenuBar() != nullptr) {
+    if (GetMenuBar() != nullptr) {
         if (auto clock = seams_.MakeClock(GetMenuBar()->Extent()))
             ClockGadget = Insert(std::move(clock));
     }
-    if (seams_.MakeHeapView && GetStatusBar() != nullptr) {
+    if (GetStatusBar() != nullptr) {
         if (auto heap = seams_.MakeHeapView(GetStatusBar()->Bounds()))
             HeapGadget = Insert(std::move(heap));
     }
-}
-
-kit::CommandSet FileManagerApp::MissingCommands() const {
-    kit::CommandSet missing;
-    if (!seams_.OpenTreeWindow) missing.Add(Command::NewWindow);
-    if (!seams_.StartSearch) missing.Add(Command::Search);
-    if (!seams_.EditCustomViewer) missing.Add(Command::InstallEditor);
-    if (!seams_.ChoosePalette) missing.Add(Command::Palette);
-    if (!seams_.DumpScreen) missing.Add(Command::ScreenDump);
-    if (!seams_.FormatFloppy) missing.Add(Command::FormatFloppy);
-    // The kit's own dialogs of these commands, when the resource file lacks them.
-    auto have = [](std::string_view key) {
-        for (int i = 0; i < kit::TheResourceFile->Count(); ++i)
-            if (kit::TheResourceFile->KeyAt(i) == key) return true;
-        return false;
-    };
-    if (!have("WindowListDlg")) missing.Add(Command::WindowList);
-    if (!have("MouseDlg")) missing.Add(Command::MouseSettings);
-    if (!have("ChangeVideoDlg")) missing.Add(Command::VideoMode);
-    return missing;
-}
-
-void FileManagerApp::DisableMissingSeams() {
-    const kit::CommandSet missing = MissingCommands();
-    if (!missing.Empty()) SetCommandsEnabled(missing, false);
 }
 
 void FileManagerApp::ScanDrives() {
@@ -380,8 +325,6 @@ void FileManagerApp::ScanDrives() {
             FloppyLetters.push_back(drive->Letter());
     }
     SetCommandsEnabled(DiskCommandSet(), !FloppyLetters.empty());
-    // A disk command whose module is missing stays off whatever drives there are.
-    DisableMissingSeams();
 }
 
 void FileManagerApp::RestoreWindows() {
@@ -390,7 +333,7 @@ void FileManagerApp::RestoreWindows() {
     // The hint shows only when the file holds windows (the desktop part's RestoringWindows).
     if (stream != nullptr && stream->Ok())
         restored = config_->ReadDesktop(*desktopPart_).WindowsRestored;
-    if (!restored && seams_.OpenTreeWindow) seams_.OpenTreeWindow(StartDirectory);
+    if (!restored) seams_.OpenTreeWindow(StartDirectory);
 }
 
 void FileManagerApp::WaitForSplash() {
@@ -411,10 +354,12 @@ void FileManagerApp::WaitForSplash() {
 }
 
 void FileManagerApp::Startup() {
+    // A program built without one of its parts cannot run.
+    if (!seams_.Complete()) FatalExit({}, UnableToInitResources);
     Init();
     CheckScreen();
     TheSettings().Display.VideoMode = Gfx.VideoMode;
-    if (seams_.InitAssociations) seams_.InitAssociations();
+    seams_.InitAssociations();
     ReadConfiguration();
     ShowHint(HintText::InitializingResources);
 
@@ -427,8 +372,7 @@ void FileManagerApp::Startup() {
 
     StartDirectory = kit::CurrentDirOfDrive(0);
     SetCommandsEnabled(TreeCommandSet(), false);
-    DisableMissingSeams();
-    if (seams_.SetChangeNotifier) seams_.SetChangeNotifier(GetDesktop());
+    seams_.SetChangeNotifier(GetDesktop());
     ScanDrives();
     RestoreWindows();
     WaitForSplash();

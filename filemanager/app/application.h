@@ -114,9 +114,6 @@ private:
     void RestoreWindows();
     void InstallBackground();
     void InstallGadgets();
-    // Commands whose module (seam or dialog resource) is missing.
-    kit::CommandSet MissingCommands() const;
-    void DisableMissingSeams();
     void WaitForSplash();
     // The directory a focused tree window reports (query 120); nullopt without an answer.
     std::optional<std::string> FocusedTreeDirectory();

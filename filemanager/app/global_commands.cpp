@@ -91,7 +91,7 @@ void FileManagerApp::FetchEvent(kit::Event& event) {
         RefreshDisplay();
         event.What = kit::EvNothing;
     } else if (event.What == kit::EvKeyDown && event.KeyCode == CtrlPrtScKey) {
-        if (seams_.DumpScreen) seams_.DumpScreen();
+        seams_.DumpScreen();
         event.What = kit::EvNothing;
     }
 }
@@ -131,16 +131,16 @@ void FileManagerApp::HandleCommand(kit::Event& event) {
     if (event.What != kit::EvCommand) return;
     switch (event.Command) {
     case Command::NewWindow:
-        if (seams_.OpenTreeWindow) seams_.OpenTreeWindow(StartDirectory);
+        seams_.OpenTreeWindow(StartDirectory);
         break;
     case Command::Search:
-        if (seams_.StartSearch) seams_.StartSearch();
+        seams_.StartSearch();
         break;
     case Command::InstallEditor:
-        if (seams_.EditCustomViewer) seams_.EditCustomViewer();
+        seams_.EditCustomViewer();
         break;
     case Command::FormatFloppy:
-        if (seams_.FormatFloppy) seams_.FormatFloppy();
+        seams_.FormatFloppy();
         break;
     case Command::CopyDisk:
     case Command::MakeSystemDisk:
@@ -175,7 +175,7 @@ void FileManagerApp::HandleCommand(kit::Event& event) {
         ExitToCurrentDirectory();
         break;
     case Command::Palette:
-        if (seams_.ChoosePalette) seams_.ChoosePalette();
+        seams_.ChoosePalette();
         break;
     case Command::Confirmations:
         EditConfirmations();
@@ -187,7 +187,7 @@ void FileManagerApp::HandleCommand(kit::Event& event) {
         ShowKitAboutBox();
         break;
     case Command::ScreenDump:
-        if (seams_.DumpScreen) seams_.DumpScreen();
+        seams_.DumpScreen();
         break;
     case Command::VideoInfo:
         ShowVideoInfo();
@@ -289,7 +289,7 @@ bool FileManagerApp::RunInDirectory(const std::string& directory, bool shell,
         if (shell) ShellBanner();
     });
     kit::ChangeDir(saved);
-    if (seams_.BroadcastDirChanged) seams_.BroadcastDirChanged(nullptr);
+    seams_.BroadcastDirChanged(nullptr);
     return err == 0;
 }
 
@@ -312,14 +312,11 @@ void FileManagerApp::RunCommandLine() {
                      : nullptr;
     if (item == nullptr) return;
     // The file list answers with its focused item; its directory and name come through the
-    // file-item seam once file items exist. Until then the line starts empty here.
+    // file-item seam.
     RunDialogData data;
-    std::string name;
-    if (seams_.FocusedItemPath) {
-        std::string parent;
-        seams_.FocusedItemPath(item, parent, name);
-        if (!parent.empty()) directory = parent;
-    }
+    std::string name, parent;
+    seams_.FocusedItemPath(item, parent, name);
+    if (!parent.empty()) directory = parent;
     if (!name.empty()) {
         std::string quoted;
         platform::dos::Interpreter shell =

@@ -1,8 +1,9 @@
 // Where start-up and the global commands reach parts of the program that are built on their
 // own: the trash icon, the status gadgets, tree windows, the search, the custom viewer, the
 // palette dialog, the screen dump, the diskette formatter, associations, the change notifier
-// and the drive factory. An empty seam means the part is not there: its command stays
-// disabled and start-up goes on without it.
+// and the drive factory. The parts lie in the folders above the application layer, which may
+// not call them directly; main installs every seam before the application starts, and
+// start-up refuses to go on when one is missing.
 #pragma once
 
 #include "kit/dos/drive.h"
@@ -60,6 +61,15 @@ struct ProgramSeams {
     std::function<void(const std::string& path)> ViewAsImage;
     // Tells every tree window and file list that directories changed (nil path: all).
     std::function<void(const std::string* path)> BroadcastDirChanged;
+
+    // True when every seam is installed.
+    bool Complete() const {
+        return MakeTrashIcon && MoveTrashIcon && TrashIconPosition && MakeClock && MakeHeapView &&
+               OpenTreeWindow && StartSearch && EditCustomViewer && ChoosePalette && DumpScreen &&
+               FormatFloppy && InitAssociations && DoneAssociations && MakeAssociationPart &&
+               SetChangeNotifier && NewDosDrive && FocusedItemPath && ViewAsText && ViewAsHex &&
+               ViewAsImage && BroadcastDirChanged;
+    }
 };
 
 } // namespace norp

@@ -1,4 +1,4 @@
-// RegisterAllTypes: the kit's groups, then the program's.
+// The registration of the kit's classes and of the application layer's own.
 #include "filemanager/app/stream_types.h"
 
 #include "filemanager/app/associations.h"
@@ -6,8 +6,6 @@
 #include "filemanager/app/kit_subclasses.h"
 #include "filemanager/app/palette_dialog.h"
 #include "filemanager/app/picture_view.h"
-#include "filemanager/fsmodel/path_validator.h"
-#include "filemanager/windows/search_window.h"
 #include "kit/controls/control_types.h"
 #include "kit/core/core_types.h"
 #include "kit/core/type_registry.h"
@@ -24,11 +22,7 @@ bool RegisterFileOpTypes(kit::TypeRegistry& registry) {
            registry.RegisterType<CapabilityCheckBoxes>(StreamType::CapabilityCheckBoxes);
 }
 
-bool RegisterPathValidator(kit::TypeRegistry& registry) {
-    return registry.RegisterType<PathValidator>(StreamType::PathValidator);
-}
-
-bool RegisterAllTypes(kit::TypeRegistry& registry) {
+bool RegisterKitTypes(kit::TypeRegistry& registry) {
     // The kit's groups, in the kit's order.
     if (!kit::RegisterCoreTypes(registry)) return false;
     if (!kit::RegisterBitmapBundleType(registry)) return false;
@@ -46,18 +40,12 @@ bool RegisterAllTypes(kit::TypeRegistry& registry) {
     if (!kit::RegisterGraphicsTypes(registry)) return false;
     if (!kit::RegisterDateTimeValidatorTypes(registry)) return false;
     // The picture view the splash and the about boxes show their bitmaps with.
-    if (!RegisterPictureViewType(registry)) return false;
-    // The program's groups. Still to come with their classes, in this order: the tree window
-    // group (12000, 12010, 12014, 12012, 12015, 12020, 12030, 12040, 12050, 12060, 12051)
-    // (registered by its module when the program has it) before the palette dialog, and the
-    // search group (12070, 12071) after the path validator.
-    if (RegisterTreeTypesHook && !RegisterTreeTypesHook(registry)) return false;
-    if (!registry.RegisterType<PaletteDialog>(StreamType::PaletteDialog)) return false;
-    if (!RegisterFileOpTypes(registry)) return false;
-    if (!RegisterAssociationTypes(registry)) return false;
-    if (!RegisterPathValidator(registry)) return false;
-    if (!RegisterSearchTypes(registry)) return false;
-    return true;
+    return RegisterPictureViewType(registry);
+}
+
+bool RegisterAppTypes(kit::TypeRegistry& registry) {
+    return registry.RegisterType<PaletteDialog>(StreamType::PaletteDialog) &&
+           RegisterFileOpTypes(registry) && RegisterAssociationTypes(registry);
 }
 
 } // namespace norp

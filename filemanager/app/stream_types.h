@@ -1,9 +1,9 @@
-// The stream-type ids of the program's own classes and RegisterAllTypes, the one step that
-// makes every class the resource file and the configuration file hold known to the streams.
+// The stream-type ids of the program's own classes, and the registration of the kit's classes
+// and of this folder's. Each folder of the program registers its own classes; RegisterAllTypes
+// (filemanager/program_types.h) runs them all in order.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 namespace kit {
 class TypeRegistry;
@@ -41,13 +41,10 @@ constexpr std::uint16_t NonBlankValidator = 13006;
 // The program's small kit subclasses: 1100, 1101 and 1104.
 bool RegisterFileOpTypes(kit::TypeRegistry& registry);
 
-// The tree window group (12000-12060), registered by its module when the program has it.
-inline std::function<bool(kit::TypeRegistry&)> RegisterTreeTypesHook;
-// The path validator of input lines: 911.
-bool RegisterPathValidator(kit::TypeRegistry& registry);
-
-// Registers the kit's groups in the kit's order, then the program's groups. False when any
-// registration failed (an id registered twice); the registry then holds what went in before.
-bool RegisterAllTypes(kit::TypeRegistry& registry);
+// The kit's groups in the kit's order, and the picture view of the splash and the about
+// boxes. False when a registration failed (an id registered twice).
+bool RegisterKitTypes(kit::TypeRegistry& registry);
+// This folder's classes: the palette dialog, the small kit subclasses and the associations.
+bool RegisterAppTypes(kit::TypeRegistry& registry);
 
 } // namespace norp

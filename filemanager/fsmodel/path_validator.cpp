@@ -1,6 +1,9 @@
 // The path validator's check, its message and its data transfer.
 #include "filemanager/fsmodel/path_validator.h"
 
+#include "filemanager/app/stream_types.h"
+#include "kit/core/type_registry.h"
+
 #include "kit/dialogs/message_box.h"
 #include "kit/dos/dos_layer.h"
 #include "platform/dos/wildcard.h"
@@ -188,6 +191,10 @@ std::uint16_t CheckPath(const PathValidator& validator, std::string_view typed) 
     }
     if (mustNotExist) return found ? status : PathStatus::Valid;
     return found ? PathStatus::Valid : status;
+}
+
+bool RegisterPathValidatorType(kit::TypeRegistry& registry) {
+    return registry.RegisterType<PathValidator>(StreamType::PathValidator);
 }
 
 } // namespace norp

@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+namespace kit {
+class TypeRegistry;
+}
+
 namespace norp {
 
 // Options of the path validator (the high byte of the validator's option word; the kit's own
@@ -47,6 +51,9 @@ constexpr std::uint16_t UnknownError = 14;
 
 // The messages by status, each a centred line (index 0 holds none).
 extern const std::array<std::string_view, 15> ValidatorMessages;
+
+// Registers the path validator (911) with the streams.
+bool RegisterPathValidatorType(kit::TypeRegistry& registry);
 
 class PathValidator : public kit::FilterValidator {
 public:

@@ -81,6 +81,17 @@ bool ProgressDialog::Validate(std::uint16_t command, void* info) {
     return kit::Dialog::Validate(command, info);
 }
 
+void ProgressDialog::HandleKey(kit::Event& event) {
+    // The dialog is modeless, so the kit's Esc (which ends modal dialogs only) would do
+    // nothing: here it is the Cancel it stands for everywhere else.
+    if (event.KeyCode == kit::KeyCode::Esc) {
+        cancelled = true;
+        ConsumeEvent(event);
+        return;
+    }
+    kit::Dialog::HandleKey(event);
+}
+
 // --- The operation -------------------------------------------------------------------------
 
 FileOperation::FileOperation(DirectoryNode* src, FileItemList* items, kit::View* view)
@@ -179,11 +190,20 @@ bool FileOperation::ProgressCallback(std::uint8_t phase) {
         break;
     }
     RefreshDialog();
-    if (dialog != nullptr) dialog->TransferData(1, dialogData);
+    kit::Application* app = kit::TheApplication();
+    std::array<std::string, 4> texts{progress.Caption1, progress.Caption2, progress.FromText,
+                                     progress.ToText};
+    if (dialog != nullptr && texts != dialog->shown) {
+        dialog->shown = std::move(texts);
+        dialog->TransferData(1, dialogData);
+        // The work waits for nothing, so nothing else would draw: the new texts (and the
+        // dialog itself, the first time) are drawn here.
+        if (app != nullptr) app->FlushDrawing();
+    }
 
     // One waiting event, if any: the operation never waits for input. It goes back to the
     // front of the queue so the program's own fetch sees it first (refresh, screen dump).
-    if (kit::Application* app = kit::TheApplication()) {
+    if (app != nullptr) {
         kit::Event event;
         if (app->PollEvent(event)) {
             app->PutEvent(event);

@@ -12,6 +12,7 @@
 #include "kit/dialogs/dialog.h"
 #include "kit/gfx/geometry.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -96,19 +97,25 @@ constexpr std::uint16_t MoveDirectory = 11437;
 constexpr std::uint16_t DeleteDirectory = 11438;
 constexpr std::uint16_t DeleteTree = 11439;
 constexpr std::uint16_t NoTargetDrive = 11440;
+constexpr std::uint16_t FormatQuestion = 11442;
+constexpr std::uint16_t FormatBusy = 11443;
 constexpr std::uint16_t DeleteRoot = 20015;
 } // namespace OperationMessage
 
 // Captions hold at most this many characters ("Deleting:" shows as "Deleting").
 constexpr std::size_t CaptionLength = 8;
 
-// The progress dialog: its close command (the Cancel button, the close box) only marks the
-// operation cancelled; the dialog stays until the operation returns.
+// The progress dialog: its close command (the Cancel button clicked or pressed with Enter,
+// the close box) and Esc only mark the operation cancelled; the dialog stays until the
+// operation returns.
 class ProgressDialog : public kit::Dialog {
 public:
     ProgressDialog(const kit::Rect& bounds, std::string title);
     bool cancelled = false;
+    // The texts it shows (Caption1, Caption2, FromText, ToText): only a change is drawn.
+    std::array<std::string, 4> shown;
     bool Validate(std::uint16_t command, void* info = nullptr) override;
+    void HandleKey(kit::Event& event) override;
 };
 
 // The input of a drag: the mouse events while the button is held, the keyboard shift byte,
@@ -162,7 +169,9 @@ public:
     // drop; the application's mouse, keyboard and cursor unless input is given.
     void DragAndDrop();
     void DragAndDrop(DragInput& input, kit::Desktop& desktop);
-    // Formats a diskette (capacity 0-3; options bit 2 verifies) with its confirmation.
+    // Formats a diskette (capacity 0-3; options bit 2 verifies) after its confirmation, with
+    // the progress dialog and the drive busy; refused (11443) when a view answers the format
+    // query for the drive. 4101 to the desktop afterwards.
     void FormatDisk(DosDrive& drive, int capacity, const std::string& label, std::uint16_t options);
 
     // The drag state over the view that answered the last drag-over (kind and target set

@@ -1,11 +1,11 @@
 // The user-level operations of a FileOperation: copy or move tagged files, a directory, one
 // file to a typed path; delete tagged files or a directory; format a diskette.
+#include "filemanager/app/application.h"
 #include "filemanager/app/display_settings.h"
 #include "filemanager/fsmodel/directory_node.h"
 #include "filemanager/fsmodel/dos_drive.h"
 #include "filemanager/fsmodel/text_helpers.h"
 #include "filemanager/operations/file_operation.h"
-#include "filemanager/operations/format_command.h"
 #include "filemanager/operations/operation_support.h"
 #include "kit/dos/dos_layer.h"
 
@@ -17,6 +17,7 @@ namespace norp {
 namespace {
 
 constexpr std::uint16_t ErrorOk = 0x0401;
+constexpr std::uint16_t WarningYesNo = 0x0300;
 
 const ConfirmationFlags& Confirm() {
     return TheSettings().Confirmations;
@@ -191,6 +192,13 @@ bool FileOperation::DeleteFiles() {
     source->Lock();
     const bool result = source->DeleteFiles(*items, progress);
     source->Unlock();
+    // A protected file the user kept (No) was untagged in the copy; the list shown follows.
+    for (int i = 0; i < items->Count(); ++i) {
+        const FileItem& item = *items->ItemAt(i);
+        if (item.tagged) continue;
+        const int shown = FindItemIndex(item.name, *list);
+        if (shown >= 0) list->ItemAt(shown)->tagged = false;
+    }
     CloseProgress();
     SendToDesktop(OperationBroadcast::CmdOperationEnd, this);
     BroadcastDirChanged(source);
@@ -229,11 +237,21 @@ bool FileOperation::DeleteDirectory() {
 
 void FileOperation::FormatDisk(DosDrive& drive, int capacity, const std::string& label,
                                std::uint16_t options) {
-    // The format command carries the question, the refusal while the drive is in use, the
-    // progress window and the broadcasts.
-    kind = OpFormat;
-    norp::FormatDisk(drive, capacity, label, options);
     kind = OpNone;
+    // Only diskette drives are formatted; a view working on the drive refuses the format.
+    if (!IsFloppyDeviceType(drive.deviceType) || !(drive.flags & kit::DriveRemovable)) return;
+    if (SendToDesktop(OperationBroadcast::CmdFormatQuery, &drive)) {
+        AskMessage(OperationMessage::FormatBusy, {drive.text}, ErrorOk);
+        return;
+    }
+    if (AskMessage(OperationMessage::FormatQuestion, {drive.text}, WarningYesNo) != kit::Cmd::Yes)
+        return;
+    kind = OpFormat;
+    OpenProgress(ProgressText::FormattingDrive);
+    // The drive is busy while it is formatted, reports a failure itself and is read again.
+    drive.Format(capacity, label, options, progress);
+    CloseProgress();
+    SendToDesktop(OperationBroadcast::CmdFormatDone, &drive);
 }
 
 } // namespace norp

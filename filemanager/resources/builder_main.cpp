@@ -1,6 +1,7 @@
 // norp-resources OUTPUT [FONT-DIRECTORY]: builds every resource of the file manager and writes the
 // resource file (NORP.WKR) to OUTPUT, through a temporary file renamed into place.
 #include "filemanager/app/stream_types.h"
+#include "filemanager/program_types.h"
 #include "filemanager/resources/program_resources.h"
 #include "filemanager/resources/program_texts.h"
 #include "filemanager/resources/string_table.h"
@@ -31,7 +32,6 @@ int main(int argc, char** argv) {
     const std::filesystem::path output = argv[1];
     const std::string fontDirectory = argc == 3 ? argv[2] : "/usr/share/fonts/X11/misc";
 
-    norp::InstallTreeWindowTypes();
     kit::TypeRegistry& types = kit::TheTypeRegistry();
     if (!norp::RegisterAllTypes(types)) return Fail("stream types registered twice");
 

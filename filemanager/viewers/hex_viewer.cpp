@@ -83,15 +83,28 @@ void HexViewer::Load(std::string_view dosPath, std::int64_t knownSize) {
     SetContentSize(0, rowCount_);
 }
 
+int HexColumnPitch(int charWidth, int viewWidth) {
+    charWidth = std::max(charWidth, 1);
+    if (HexRowLength * charWidth <= viewWidth || charWidth < 2) return charWidth;
+    return charWidth - 1;
+}
+
 void HexViewer::Draw(kit::DrawContext& dc) {
     const std::uint16_t color = GetColor(1);
-    const int h = dc.CurrentFont().Height();
+    const kit::Font& font = dc.CurrentFont();
+    const int h = font.Height();
     const int rows = (Size.Y + h - 1) / h;
+    const int pitch = HexColumnPitch(font.CharWidth('0'), Size.X);
     kit::Rect row{0, 0, Size.X, h};
     for (int i = 0; i < rows; ++i) {
         const int r = Delta.Y + i;
         const std::string text = HexRow(r < rowCount_ ? buffer_ : std::vector<std::uint8_t>{}, r);
-        dc.DrawTextInRect(row, text, 0, color, kit::TextFillBackground);
+        dc.FillRect(row, kit::Background(color));
+        // One cell a character at the row's pitch.
+        for (std::size_t c = 0; c < text.size(); ++c)
+            if (text[c] != ' ')
+                dc.DrawText({row.Left + static_cast<int>(c) * pitch, row.Top},
+                            std::string_view(&text[c], 1), kit::Foreground(color));
         row.Top += h;
         row.Bottom += h;
     }

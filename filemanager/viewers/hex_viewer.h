@@ -37,6 +37,11 @@ void HexByteText(std::uint8_t byte, char* destination);
 // column 55 always).
 std::string HexRow(const std::vector<std::uint8_t>& bytes, int row);
 
+// The pixels from one column of a row to the next: the font's width, or one pixel less when
+// a whole row does not fit the view that way (the fixed font's glyphs keep a blank pixel
+// column on their right), so that a row of all 16 characters fits a 640-pixel screen.
+int HexColumnPitch(int charWidth, int viewWidth);
+
 class HexViewer : public kit::Scroller {
 public:
     // Reads the file at the DOS path. knownSize is the size the file list knows (negative:

@@ -95,7 +95,7 @@ void TextViewer::LoadFile(std::string_view dosPath) {
             break;
         }
         std::string line = ExpandTabs(raw);
-        if (line.empty()) line = " ";
+        if (line.empty()) line.assign(1, ' ');
         const std::uint64_t cost = line.size() + 1;
         if (!budget_->Reserve(cost)) {
             // Memory is short: give back lines so that the program can go on.

@@ -27,11 +27,6 @@ namespace {
 
 constexpr std::uint16_t AltEqualsKey = 0x8300;
 
-// a lies at or below b, by path.
-bool AtOrBelow(const std::string& a, const std::string& b) {
-    return a == b || (a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '\\');
-}
-
 FileOperation* OperationOf(const kit::Event& event) {
     return static_cast<FileOperation*>(event.Info);
 }

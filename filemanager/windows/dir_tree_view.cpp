@@ -139,11 +139,6 @@ bool InTree(const DirectoryNode* node, const DirectoryNode* root) {
     return node == root;
 }
 
-// a lies at or below b, by path on the same drive.
-bool AtOrBelow(const std::string& a, const std::string& b) {
-    return a == b || (a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '\\');
-}
-
 } // namespace
 
 DirTreeView::DirTreeView() {
@@ -259,7 +254,7 @@ std::string DirTreeView::NodeCaption(const DirectoryNode& node, std::uint8_t& ic
     if (node.hasSubdirectories) ++iconIndex;
     if (node.HasChildren()) ++iconIndex;
     if (node.IsRoot() && drive_ != nullptr) return drive_->Caption();
-    return kit::Utf8ToCp437(kit::ApplyNameCase(node.name, kit::NameCaseMode));
+    return kit::Utf8ToCp437(kit::ApplyNameCase(node.name, NameCaseModeOf(settings)));
 }
 
 void DirTreeView::RefreshLimits(bool reset) {

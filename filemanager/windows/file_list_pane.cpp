@@ -29,10 +29,6 @@ constexpr std::uint16_t ListedAttributes = 0x37;
 constexpr std::uint16_t ShowAllExclusion = 0x10;
 constexpr std::uint16_t HideExclusion = 0x16;
 
-bool AtOrBelow(const std::string& a, const std::string& b) {
-    return a == b || (a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '\\');
-}
-
 } // namespace
 
 FileListPane::FileListPane() {
@@ -105,10 +101,15 @@ void FileListPane::StartScan(DirectoryNode* node) {
     if (!ScanComplete) CommitScan(ResetOnCommit);
     ResetOnCommit = false;
     taggedNames_.clear();
-    if (node != nullptr) {
+    // The directory shown, announced again (new settings, a tree read anew): its list is
+    // read again like a rescan, keeping the tags and the focused file. Only the drive and
+    // the path kept from the last time are compared, since the node shown before may be gone.
+    if (node != nullptr &&
+        (Directory == nullptr || node->drive != shownDrive_ || node->GetPath() != shownPath_)) {
         Directory = node;
         ResetOnCommit = true;
     } else {
+        if (node != nullptr) Directory = node;
         const FileItem* focused = FocusedItem();
         RefocusName = focused != nullptr ? focused->name : std::string();
         // Tags are carried over by name (case counts) in one hash lookup per entry.
@@ -117,6 +118,8 @@ void FileListPane::StartScan(DirectoryNode* node) {
                 if (Items->ItemAt(i)->tagged) taggedNames_.insert(Items->ItemAt(i)->name);
     }
     if (Directory == nullptr) return;
+    shownDrive_ = Directory->drive;
+    shownPath_ = Directory->GetPath();
     ScanComplete = false;
     scanning_ = true;
     readDone_ = false;
@@ -190,7 +193,10 @@ void FileListPane::Account(const FileItem& item, ScanState& state) const {
         state.Totals.TaggedBytes += item.size;
     }
     const kit::Font& font = GetFont();
-    state.MeasuredIn = &font;
+    if (state.MeasuredIn == nullptr)
+        state.MeasuredIn = &font;
+    else if (state.MeasuredIn != &font)
+        state.MixedFonts = true;
     std::string name, size, rest;
     FormatColumns(item, name, size, rest);
     state.WidestName = std::max(state.WidestName, font.TextWidth(name));
@@ -229,20 +235,26 @@ void FileListPane::CommitScan(bool reset) {
     readDone_ = false;
     // The runs are merged into one; the list takes them in that order without sorting again.
     std::vector<std::unique_ptr<FileItem>> sorted = runs_.Take();
-    auto list = std::make_unique<FileItemList>(30, 10, order_ ? FileSortKey(order_->sortKey)
-                                                              : SortByName,
-                                               order_ && order_->descending);
-    list->SetLimit(static_cast<int>(std::min<std::size_t>(sorted.size(), MaxFileItems)));
+    // Reading order descending: each entry goes in front of those read before it.
+    if (order_ && order_->sortKey == SortUnsorted && order_->descending)
+        std::reverse(sorted.begin(), sorted.end());
+    // The list object itself stays: a file operation started from this pane holds it while
+    // the refresh it lets through reads the directory again.
+    if (!Items) Items = std::make_unique<FileItemList>(30, 10, SortByName, false);
+    FileItemList& list = *Items;
+    list.FreeAll();
+    list.overflowed = false;
+    list.SetOrder(order_ ? FileSortKey(order_->sortKey) : SortByName, order_ && order_->descending);
+    list.SetLimit(static_cast<int>(std::min<std::size_t>(sorted.size(), MaxFileItems)));
     for (auto& item : sorted) {
         std::unique_ptr<kit::Object> object = std::move(item);
-        if (!list->AtInsert(list->Count(), object)) {
-            list->overflowed = true;
+        if (!list.AtInsert(list.Count(), object)) {
+            list.overflowed = true;
             break;
         }
     }
     sorted.clear();
     taggedNames_.clear();
-    Items = std::move(list);
 
     if (reset) {
         FocusIndex = -1;
@@ -254,8 +266,10 @@ void FileListPane::CommitScan(bool reset) {
     }
     ScanState done = scan_;
     // Only what fits is shown and counted; and widths taken before the pane was in the
-    // application were taken in another font.
-    if (Items->overflowed || (done.MeasuredIn != nullptr && done.MeasuredIn != &GetFont())) {
+    // application (a new or restored window starts its first scan before it is inserted)
+    // were taken in another font.
+    if (Items->overflowed || done.MixedFonts ||
+        (done.MeasuredIn != nullptr && done.MeasuredIn != &GetFont())) {
         done = {};
         for (int i = 0; i < Items->Count(); ++i)
             Account(*Items->ItemAt(i), done);
@@ -270,9 +284,11 @@ void FileListPane::CommitScan(bool reset) {
 void FileListPane::ShowRows(const ScanState& state, bool reset) {
     NameColumnWidth = state.WidestName + TextIndent;
     SizeColumnWidth = state.WidestSize;
+    settingRows_ = true;
     SetRangeAndItemSize(Items ? Items->Count() : 0,
                         NameColumnWidth + state.WidestSize + state.WidestRest + 4,
                         std::max<int>(GetFont().Height(), IconHeight), reset);
+    settingRows_ = false;
     hOffset = ClampPixelOffset(hOffset, ItemWidth, Size.X);
     SetPixelScrollBar(HScrollBar, hOffset, ItemWidth, Size.X);
 }
@@ -291,7 +307,7 @@ void FileListPane::FormatColumns(const FileItem& item, std::string& name, std::s
                                  std::string& rest) const {
     const std::uint32_t fields = Settings != nullptr ? Settings->DisplayFields : AllDisplayFields;
     // The fonts draw code page 437: the host's name is converted for the row only.
-    name = kit::Utf8ToCp437(kit::ApplyNameCase(item.name, kit::NameCaseMode));
+    name = kit::Utf8ToCp437(kit::ApplyNameCase(item.name, NameCaseModeOf(Settings)));
     size.clear();
     if (fields & 1) size = "  " + FormatThousands(item.size) + " ";
     rest.clear();
@@ -392,9 +408,13 @@ void FileListPane::Forget() {
     scanning_ = false;
     ScanComplete = true;
     ResetOnCommit = false;
-    Items = std::make_unique<FileItemList>(30, 10, SortByName, false);
+    if (Items) Items->FreeAll();
     Directory = nullptr;
+    shownDrive_ = nullptr;
+    shownPath_.clear();
+    settingRows_ = true;
     SetRangeAndItemSize(0, ItemWidth, ItemHeight, true);
+    settingRows_ = false;
     FileTotals none;
     TellOwner(*this, Notice::Totals, &none);
 }
@@ -474,6 +494,12 @@ void FileListPane::HandleBroadcast(kit::Event& event) {
             DrawView();
             return;
         }
+        // The bar follows the rows: what it reports while the rows are set, and the row 0
+        // it shows when no row has the focus, are no moves of the user's. Taken as moves
+        // they would put the focus, and with it a tag, on a row the user never chose.
+        if (event.Info != nullptr && event.Info == VScrollBar &&
+            (settingRows_ || (FocusIndex < 0 && VScrollBar->Value == 0)))
+            return;
         break;
     default:
         break;

@@ -24,6 +24,7 @@ class Bitmap;
 namespace norp {
 
 class DirectoryNode;
+class DosDrive;
 struct DisplaySettings;
 
 // Entries a scan reads in one idle pass.
@@ -129,13 +130,19 @@ private:
     struct ScanState {
         FileTotals Totals;
         int WidestName = 0, WidestSize = 0, WidestRest = 0;
-        const kit::Font* MeasuredIn = nullptr; // the font the widths were taken in
+        const kit::Font* MeasuredIn = nullptr; // the font the first widths were taken in
+        bool MixedFonts = false;               // later ones were taken in another
     };
     void Account(const FileItem& item, ScanState& state) const;
     // Column widths and the row count from what was accounted.
     void ShowRows(const ScanState& state, bool reset);
     FileSortKey SortKey() const;
     bool searchOpen_ = false;
+    bool settingRows_ = false; // the row count and sizes are being set
+    // The drive and path of the directory last read: its node may be gone by the time the
+    // tree announces it again.
+    const DosDrive* shownDrive_ = nullptr;
+    std::string shownPath_;
     bool scanning_ = false; // a scan was started and not committed yet
     bool readDone_ = false; // its directory was read to the end; the runs are being merged
     ItemRuns runs_;

@@ -321,12 +321,7 @@ bool RegisterTreeTypes(kit::TypeRegistry& registry) {
            registry.RegisterType<FreeSpaceView>(StreamType::FreeSpaceView);
 }
 
-void InstallTreeWindowTypes() {
-    RegisterTreeTypesHook = RegisterTreeTypes;
-}
-
 void InstallTreeWindowSeams(ProgramSeams& seams) {
-    InstallTreeWindowTypes();
     seams.OpenTreeWindow = OpenTreeWindow;
 }
 

@@ -67,9 +67,7 @@ std::unique_ptr<TreeWindow> NewTreeWindowFromResource();
 void OpenTreeWindow(const std::string& path);
 // The stream types of the tree window family.
 bool RegisterTreeTypes(kit::TypeRegistry& registry);
-// Fills the program's tree-window seam and registers the family with the type registration.
+// Fills the program's tree-window seam.
 void InstallTreeWindowSeams(ProgramSeams& seams);
-// The registration alone (the resource builder).
-void InstallTreeWindowTypes();
 
 } // namespace norp

@@ -1,6 +1,8 @@
 // Helpers shared by the tree window's views.
 #include "filemanager/windows/window_helpers.h"
 
+#include "filemanager/app/display_settings.h"
+#include "kit/dos/dos_layer.h"
 #include "kit/views/application.h"
 #include "kit/views/group.h"
 #include "kit/views/scroll_bar.h"
@@ -38,6 +40,15 @@ void SetPixelScrollBar(kit::ScrollBar* bar, int offset, int contentWidth, int vi
 void* TellOwner(kit::View& view, std::uint16_t command, void* info) {
     if (view.Owner == nullptr) return nullptr;
     return kit::SendViewMessage(view.Owner, kit::EvBroadcast, command, info);
+}
+
+int NameCaseModeOf(const DisplaySettings* settings) {
+    if (settings == nullptr || settings->NameCase >= NameCaseTable.size()) return kit::NameCaseMode;
+    return NameCaseTable[settings->NameCase];
+}
+
+bool AtOrBelow(std::string_view a, std::string_view b) {
+    return a == b || (a.size() > b.size() && a.substr(0, b.size()) == b && a[b.size()] == '\\');
 }
 
 } // namespace norp

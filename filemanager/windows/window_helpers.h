@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace kit {
 class Bitmap;
@@ -12,6 +13,8 @@ class View;
 } // namespace kit
 
 namespace norp {
+
+struct DisplaySettings;
 
 // Bundle bitmap n with one more reference (nil without an application or such a bitmap).
 kit::Bitmap* FetchBitmap(std::uint16_t n);
@@ -23,7 +26,11 @@ const kit::Font& FixedFontOr(const kit::Font& fallback);
 void SetPixelScrollBar(kit::ScrollBar* bar, int offset, int contentWidth, int viewWidth);
 // The offset clamped into the content's range.
 int ClampPixelOffset(int offset, int contentWidth, int viewWidth);
+// The kit's name-case mode a window's settings ask for; the program's mode without settings.
+int NameCaseModeOf(const DisplaySettings* settings);
 // Broadcast to the view's owner; the answer (nil when nobody consumed it).
 void* TellOwner(kit::View& view, std::uint16_t command, void* info);
+// The DOS path a lies at or below the directory b (the same path, or inside it).
+bool AtOrBelow(std::string_view a, std::string_view b);
 
 } // namespace norp

@@ -4,6 +4,7 @@
 // end or read out of bounds; a refused window is simply not kept.
 #include "filemanager/app/stream_types.h"
 #include "filemanager/fsmodel/dos_drive.h"
+#include "filemanager/program_types.h"
 #include "filemanager/windows/tree_window.h"
 #include "kit/core/memory_stream.h"
 #include "kit/core/type_registry.h"
@@ -24,7 +25,6 @@ struct Drives {
             map.MakeHostDir(d);
         kit::DriveFactory = norp::NewDosDrive;
         kit::InitDosLayer();
-        norp::InstallTreeWindowTypes();
         norp::RegisterAllTypes(kit::TheTypeRegistry());
     }
 };

@@ -373,6 +373,16 @@ std::uint16_t RunDropDownList(View& anchor, const Rect& screenBounds,
     std::unique_ptr<ListViewer> made = make(window->InteriorBounds(0));
     if (made == nullptr) return Cmd::Cancel;
     ListViewer* list = window->Insert(std::move(made));
+    // The rows are measured in the list's own font, which may be taller than the anchor's
+    // the bounds were counted in: the window grows until every row shows, as far as the
+    // screen allows, so that no entry lies hidden below the last row shown.
+    const int missing = list->Columns <= 1 ? list->Range * list->RowHeight() - list->Size.Y : 0;
+    if (missing > 0) {
+        Rect grown = window->Bounds();
+        grown.Bottom = std::min(grown.Bottom + missing, grown.Top + app->Extent().Height());
+        window->BoundsChanged(KeepPopupOnScreen(grown, app->Extent(), anchor.ScreenRect().Top));
+        list->BoundsChanged(window->InteriorBounds(0));
+    }
     list->ChooseEndsModal = true;
     list->TakeFocus();
     const std::uint16_t end = app->ExecView(window.get());
@@ -384,7 +394,7 @@ std::uint16_t RunDropDownList(View& anchor, const Rect& screenBounds,
 }
 
 DriveDropDown::DriveDropDown() {
-    Title = "\x19";
+    Title.assign(1, '\x19'); // the down arrow
 }
 
 DriveDropDown::DriveDropDown(const Rect& bounds, DriveSelector* selector)

@@ -304,7 +304,8 @@ bool Application::PollEvent(Event& event) {
         queue_.pop_front();
         return true;
     }
-    pump_->Pump();
+    // The operation's own poll: a test script plays on while the work goes on.
+    pump_->PollWhileWorking();
     return PollInput(event);
 }
 

@@ -69,9 +69,9 @@ public:
     // broadcasts 258 when the command set changed, and sends idle events to the views whose
     // mask asks (the status line's update among them).
     virtual void IdleStep();
-    // The next event when one is waiting (the queue, then input taken in from the host);
-    // never waits and runs no idle pass. For long operations that look for input between
-    // their steps.
+    // The next event when one is waiting (the queue, then input taken in from the host, or
+    // the script's next step when it is due); never waits and runs no idle pass. For long
+    // operations that look for input between their steps.
     bool PollEvent(Event& event);
     // What a modal loop calls: FetchEvent, after freeing views disposed meanwhile.
     void GetEvent(Event& event);

@@ -401,9 +401,26 @@ void Window::Draw(DrawContext& p) {
     p.FillRect(Extent(), Background(GetColor(3)));
 }
 
+namespace {
+
+// Whether info names the group or a view inside it (compared, never followed).
+bool HoldsView(const Group& group, const void* info) {
+    if (info == static_cast<const View*>(&group)) return true;
+    for (const View* child : group.Children()) {
+        if (info == child) return true;
+        if (const auto* g = dynamic_cast<const Group*>(child); g != nullptr && HoldsView(*g, info))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void Window::HandleCommand(Event& event) {
-    // A command with a window as its info is meant for that window only.
-    if (event.Info != nullptr && event.Info != static_cast<View*>(this) &&
+    // A command with a view as its info is meant for the window holding that view: the
+    // window itself (its frame's boxes) or one of its controls (a Cancel button posts Close
+    // with itself); another window's Close is not this one's.
+    if (event.Info != nullptr && !HoldsView(*this, event.Info) &&
         (event.Command == Cmd::Close || event.Command == Cmd::Zoom || event.Command == Cmd::Resize))
         return;
     switch (event.Command) {

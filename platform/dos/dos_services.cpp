@@ -3,9 +3,10 @@
 // host_*.cpp files.
 #include "platform/dos/dos_services.h"
 
+#include "platform/dos/environment.h"
 #include "platform/dos/host_state.h"
-#include "platform/fat/fat_volume.h"
 #include "platform/dos/wildcard.h"
+#include "platform/fat/fat_volume.h"
 
 #include <cerrno>
 #include <climits>
@@ -76,15 +77,13 @@ std::string StartDirectory(const DosOptions& o) {
     return "/";
 }
 
+std::string ProgramPathOf(const DosOptions& o) {
+    return o.programPath.empty() ? ExecutableHostPath() : o.programPath;
+}
+
 std::string ProgramDir(const DosOptions& o) {
-    std::string p = o.programPath;
-    if (p.empty()) {
-        char buf[PATH_MAX];
-        ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-        if (n <= 0)
-            return {};
-        p.assign(buf, std::size_t(n));
-    }
+    std::string p = ProgramPathOf(o);
+    if (p.empty()) return {};
     p = RealOrSame(p);
     auto slash = p.rfind('/');
     return slash == 0 ? "/" : p.substr(0, slash);
@@ -356,6 +355,10 @@ Err DosServices::HostPathOf(P dosPath, std::string& hostPath) {
     std::string rel = r.RelPath();
     hostPath = rel.empty() ? root : (root == "/" ? "/" + rel : root + "/" + rel);
     return ErrCode::Ok;
+}
+
+std::string DosServices::ProgramHostPath() {
+    return ProgramPathOf(state_->options);
 }
 
 Err DosServices::DosPathOfHost(P hostPath, std::string& dosPath) {

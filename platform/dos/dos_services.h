@@ -62,6 +62,7 @@ public:
     void RescanDrives() override;
     Err HostPathOf(P dosPath, std::string& hostPath) override;
     Err DosPathOfHost(P hostPath, std::string& dosPath) override;
+    std::string ProgramHostPath() override;
     std::size_t OpenHandleCount() override;
     std::size_t OpenSearchCount() override;
 

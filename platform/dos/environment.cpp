@@ -1,6 +1,8 @@
 // Environment variables, directory variables as DOS paths, temporary files.
 #include "platform/dos/environment.h"
 
+#include "platform/dos/file_services.h"
+
 #include <climits>
 #include <cstdlib>
 #include <unistd.h>
@@ -49,6 +51,10 @@ Err CreateTempFile(FileServices& services, File& file, std::string& dosPath) {
 }
 
 std::string ProgramHostPath() {
+    return HaveServices() ? Services().ProgramHostPath() : ExecutableHostPath();
+}
+
+std::string ExecutableHostPath() {
     char buf[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0)

@@ -24,7 +24,10 @@ Err TempDirectory(FileServices& services, std::string& dosPath);
 // A temporary file "NORP-nnn.TMP" in the temporary directory, created exclusively.
 Err CreateTempFile(FileServices& services, File& file, std::string& dosPath);
 
-// The running program's host path (/proc/self/exe).
+// The running program's host path: the installed services' (FileServices::ProgramHostPath),
+// else /proc/self/exe.
 std::string ProgramHostPath();
+// /proc/self/exe, or empty when it cannot be read.
+std::string ExecutableHostPath();
 
 } // namespace platform::dos

@@ -75,6 +75,7 @@ public:
     Err RefreshIfChanged(char drive, int threshold, bool& changed) override;
     void RescanDrives() override;
     Err HostPathOf(P dosPath, std::string& hostPath) override;
+    std::string ProgramHostPath() override { return inner_.ProgramHostPath(); }
     Err DosPathOfHost(P hostPath, std::string& dosPath) override;
     std::size_t OpenHandleCount() override;
     std::size_t OpenSearchCount() override;

@@ -267,6 +267,10 @@ public:
     virtual Err HostPathOf(P dosPath, std::string& hostPath) = 0;
     virtual Err DosPathOfHost(P hostPath, std::string& dosPath) = 0;
 
+    // The host path of the running program the services were set up for (its folder is
+    // always a DOS path): the one given to the services, else /proc/self/exe.
+    virtual std::string ProgramHostPath() = 0;
+
     // Leak checks.
     virtual std::size_t OpenHandleCount() = 0;
     virtual std::size_t OpenSearchCount() = 0;

@@ -188,7 +188,7 @@ void ReadNames(HostSearch& hs, Search& search, std::size_t count, std::vector<Ah
                       : (hs.required & Attr::Directory) != 0)
                 continue;
         }
-        into.push_back(Ahead{std::string(n)});
+        into.emplace_back().name = n;
     }
 }
 

@@ -143,6 +143,10 @@ bool EventPump::WaitUntil(nanoseconds until) {
 bool EventPump::WaitForInput(milliseconds max) {
     if (mouse_.InHandler()) return false;
     CheckResume();
+    struct MarkOnReturn {
+        EventPump& pump;
+        ~MarkOnReturn() { pump.MarkWorkStart(); }
+    } mark{*this};
     if (DeliverPending()) {
         PresentIfDue(false);
         return true;
@@ -156,6 +160,31 @@ bool EventPump::WaitForInput(milliseconds max) {
     return DeliverPending() || got;
 }
 
+std::chrono::nanoseconds EventPump::HostNow() const {
+    if (options_.hostTime) return options_.hostTime();
+    return std::chrono::steady_clock::now().time_since_epoch();
+}
+
+void EventPump::MarkWorkStart() {
+    if (script_ && clock_.IsVirtual()) workStart_ = HostNow();
+}
+
+bool EventPump::PollWhileWorking() {
+    if (mouse_.InHandler()) return false;
+    CheckResume();
+    if (script_ && clock_.IsVirtual()) {
+        // The work since the last wait or poll took host time; the script's clock moves by as
+        // much, so "wait 100" before a Cancel passes after about 100 ms of copying.
+        const nanoseconds now = HostNow();
+        if (workStart_ && now > *workStart_) clock_.Advance(now - *workStart_);
+        workStart_ = now;
+    }
+    bool any = DeliverPending();
+    if (!any && script_) any = PlayDueSteps() == ScriptPlay::Delivered;
+    PresentIfDue(false);
+    return any;
+}
+
 bool EventPump::PlayScript(milliseconds max) {
     const nanoseconds deadline = clock_.Elapsed() + std::max(max, milliseconds(0));
     for (;;) {
@@ -165,20 +194,35 @@ bool EventPump::PlayScript(milliseconds max) {
                 return true;                                 // the window was closed meanwhile
             if (clock_.Elapsed() < scriptDue_) return false; // the caller's time ran out first
         }
+        switch (PlayDueSteps()) {
+        case ScriptPlay::Delivered:
+            PresentIfDue(false);
+            return true;
+        case ScriptPlay::UsedUp:
+            throw ProgramEnded{ScriptUsedUpExitCode};
+        case ScriptPlay::NotDue:
+            break; // a wait began: wait for it
+        }
+    }
+}
+
+EventPump::ScriptPlay EventPump::PlayDueSteps() {
+    for (;;) {
+        if (clock_.Elapsed() < scriptDue_) return ScriptPlay::NotDue;
         // Used up only once its last wait has passed too.
-        if (scriptPos_ >= script_->steps.size()) throw ProgramEnded{ScriptUsedUpExitCode};
+        if (scriptPos_ >= script_->steps.size()) return ScriptPlay::UsedUp;
         const ScriptStep& step = script_->steps[scriptPos_++];
         switch (step.kind) {
         case ScriptStep::Kind::Wait:
             scriptDue_ = clock_.Elapsed() + milliseconds(step.ms);
             continue;
         case ScriptStep::Kind::Shot:
+        case ScriptStep::Kind::Shift:
             RunScriptStep(step);
             continue;
         default:
             RunScriptStep(step);
-            PresentIfDue(false);
-            return true;
+            return ScriptPlay::Delivered;
         }
     }
 }
@@ -188,17 +232,21 @@ void EventPump::RunScriptStep(const ScriptStep& step) {
     case ScriptStep::Kind::Key:
         Deliver(HostEvent::KeyPress(step.key, step.shift));
         break;
+    // Mouse steps carry the modifiers the script holds (a key's own prefixes are let go).
     case ScriptStep::Kind::Move:
-        keyboard_.SetShiftFlags(0);
+        keyboard_.SetShiftFlags(step.shift);
         Deliver(HostEvent::MoveTo(step.x, step.y));
         break;
     case ScriptStep::Kind::Button:
-        keyboard_.SetShiftFlags(0);
+        keyboard_.SetShiftFlags(step.shift);
         Deliver(HostEvent::ButtonChange(step.button, step.down));
         break;
     case ScriptStep::Kind::Wheel:
-        keyboard_.SetShiftFlags(0);
+        keyboard_.SetShiftFlags(step.shift);
         Deliver(HostEvent::WheelTurn(step.wheel));
+        break;
+    case ScriptStep::Kind::Shift:
+        Deliver(HostEvent::ShiftState(step.shift));
         break;
     case ScriptStep::Kind::Shot:
         if (const int error = presenter_.WriteBmp(step.file)) {

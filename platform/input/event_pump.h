@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,9 @@ struct InputOptions {
     // After a few presents that changed nothing, present at most this often until the picture
     // changes or input arrives, so an idle program does not convert frames all the time.
     std::chrono::milliseconds idlePresentInterval{250};
+    // The host's monotonic time, by which the work between two polls is measured (empty: the
+    // steady clock; tests give their own).
+    std::function<std::chrono::nanoseconds()> hostTime;
 };
 
 class HostInputSource; // the SDL window's events (host_input_source.h)
@@ -53,6 +57,14 @@ public:
     // most one input step is delivered per call. True when an event was delivered.
     // With a used-up script and nothing to deliver: throws ProgramEnded{3}.
     bool WaitForInput(std::chrono::milliseconds max);
+    // What a long operation calls between pieces of its work to let input in (the progress
+    // dialog's Cancel): pumps, and with a script plays the steps that are due, without ever
+    // waiting: its waits and shots pass, at most one input step is delivered per call. On a
+    // virtual clock, time first moves on by the host time the work took since the program
+    // last waited or polled, so a script's waits pass while the work goes on. A used-up
+    // script does not end the program here: the operation runs to its end, and the next wait
+    // ends it. True when an event was delivered.
+    bool PollWhileWorking();
 
     // One host event in: keys to the keyboard, pointer events to the mouse driver, a window
     // close to the close key or the presenter's close request. True for key, mouse and close
@@ -84,7 +96,14 @@ private:
     bool TakeHost(std::chrono::milliseconds timeout);
     bool WaitUntil(std::chrono::nanoseconds until);
     bool PlayScript(std::chrono::milliseconds max);
+    enum class ScriptPlay : uint8_t { Delivered, NotDue, UsedUp };
+    // Plays the steps that are due: waits, shots and modifier changes, up to and including
+    // one input step.
+    ScriptPlay PlayDueSteps();
     void RunScriptStep(const ScriptStep& step);
+    // Virtual time follows the host's while the program works between two polls.
+    void MarkWorkStart();
+    std::chrono::nanoseconds HostNow() const;
     void CheckResume();
     void PresentIfDue(bool force);
 
@@ -98,6 +117,7 @@ private:
     std::optional<Script> script_;
     size_t scriptPos_ = 0;
     std::chrono::nanoseconds scriptDue_{0};
+    std::optional<std::chrono::nanoseconds> workStart_; // host time; see MarkWorkStart
     uint64_t seenResumes_ = 0;
     std::chrono::nanoseconds lastPresent_{-1};
     std::optional<std::chrono::nanoseconds> lastHostTake_; // when the host was last polled

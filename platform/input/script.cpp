@@ -31,10 +31,34 @@ std::vector<std::string_view> Words(std::string_view s) {
     return words;
 }
 
+bool SameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// The name a modifier is reported by in messages.
+const char* HeldName(uint8_t bit) {
+    switch (bit) {
+    case ShiftRight:
+        return "RightShift";
+    case ShiftLeft:
+        return "LeftShift";
+    case ShiftCtrl:
+        return "Ctrl";
+    default:
+        return "Alt";
+    }
+}
+
 class LineParser {
 public:
-    LineParser(const std::string& file, int line, std::vector<ScriptStep>& out)
-        : file_(file), line_(line), out_(out) {}
+    // `held`: the modifiers held by the lines before; hold and release change it.
+    LineParser(const std::string& file, int line, std::vector<ScriptStep>& out, uint8_t& held)
+        : file_(file), line_(line), out_(out), held_(held) {}
 
     std::string error;
 
@@ -80,6 +104,7 @@ public:
     void AddMove(int x, int y) {
         ScriptStep s;
         s.kind = ScriptStep::Kind::Move;
+        s.shift = held_;
         s.x = x;
         s.y = y;
         Add(s);
@@ -87,6 +112,7 @@ public:
     void AddButton(MouseButton b, bool down) {
         ScriptStep s;
         s.kind = ScriptStep::Kind::Button;
+        s.shift = held_;
         s.button = b;
         s.down = down;
         Add(s);
@@ -98,6 +124,20 @@ public:
         s.shift = shift;
         Add(s);
     }
+    // A key with its own prefixes and the held modifiers, coded as the BIOS gives it then
+    // (Shift held and "a" give "A"). False after reporting a key the BIOS gives no code for.
+    bool AddStroke(const KeyStroke& stroke, std::string_view name) {
+        const auto shift = static_cast<uint8_t>(stroke.shift | held_);
+        const auto code = BiosKeyCode(stroke.key, shift);
+        if (!code) {
+            Fail("key '" + std::string(name) + "' gives no key code" +
+                 (shift != stroke.shift ? " with the held keys" : ""));
+            return false;
+        }
+        AddKey(*code, shift);
+        return true;
+    }
+    void Hold(std::string_view command, std::string_view name);
 
     void Parse(std::string_view text);
 
@@ -111,7 +151,28 @@ private:
     const std::string& file_;
     int line_;
     std::vector<ScriptStep>& out_;
+    uint8_t& held_;
 };
+
+void LineParser::Hold(std::string_view command, std::string_view name) {
+    const auto bit = HoldableKey(name);
+    if (!bit) {
+        Fail(std::string(command) + ": unknown key '" + std::string(name) +
+             "' (Shift, LeftShift, RightShift, Ctrl or Alt)");
+        return;
+    }
+    const bool down = command == "hold";
+    if (down == ((held_ & *bit) != 0)) {
+        Fail(std::string(command) + ": " + HeldName(*bit) +
+             (down ? " is already held" : " is not held"));
+        return;
+    }
+    held_ = static_cast<uint8_t>(down ? held_ | *bit : held_ & ~*bit);
+    ScriptStep s;
+    s.kind = ScriptStep::Kind::Shift;
+    s.shift = held_;
+    Add(s);
+}
 
 void LineParser::Type(std::string_view text) {
     if (text.empty()) {
@@ -121,21 +182,17 @@ void LineParser::Type(std::string_view text) {
     for (char c : text) {
         const auto byte = static_cast<uint8_t>(c);
         if (byte >= 0x80) { // not on the keyboard: the character alone, as Alt+keypad gives it
-            AddKey(byte, 0);
+            AddKey(byte, held_);
             continue;
         }
-        if (c == '\t') {
-            AddKey(*BiosKeyCode(Key::Tab, 0), 0);
-            continue;
-        }
-        const auto stroke = StrokeForChar(c);
+        const auto stroke = c == '\t' ? KeyStroke{Key::Tab, 0} : StrokeForChar(c);
         if (!stroke) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "%02Xh", byte);
             Fail(std::string("type: character ") + hex + " cannot be typed");
             return;
         }
-        AddKey(*BiosKeyCode(stroke->key, stroke->shift), stroke->shift);
+        if (!AddStroke(*stroke, std::string_view(&c, 1))) return;
     }
 }
 
@@ -170,9 +227,10 @@ void LineParser::Parse(std::string_view text) {
         if (args != 1) return ArgumentCount("key NAME");
         const auto stroke = ParseKeyName(w[1]);
         if (!stroke) return Fail("unknown key '" + std::string(w[1]) + "'");
-        const auto code = BiosKeyCode(stroke->key, stroke->shift);
-        if (!code) return Fail("key '" + std::string(w[1]) + "' gives no key code");
-        AddKey(*code, stroke->shift);
+        AddStroke(*stroke, w[1]);
+    } else if (command == "hold" || command == "release") {
+        if (args != 1) return ArgumentCount(std::string(command) + " KEY");
+        Hold(command, w[1]);
     } else if (command == "move") {
         if (args != 2) return ArgumentCount("move X Y");
         if (Point(w, 1, x, y)) AddMove(x, y);
@@ -186,6 +244,7 @@ void LineParser::Parse(std::string_view text) {
         if (!Number(w[1], -100, 100, "notches", notches)) return;
         ScriptStep s;
         s.kind = ScriptStep::Kind::Wheel;
+        s.shift = held_;
         s.wheel = notches;
         Add(s);
     } else if (command == "click" || command == "dblclick") {
@@ -222,17 +281,32 @@ ScriptLoad ParseScript(std::string_view text, const std::string& fileName) {
     Script script;
     script.fileName = fileName;
     int lineNumber = 0;
+    uint8_t held = 0;
     while (!text.empty()) {
         ++lineNumber;
         const size_t nl = text.find('\n');
         std::string_view line = text.substr(0, nl);
         text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        LineParser parser(fileName, lineNumber, script.steps);
+        LineParser parser(fileName, lineNumber, script.steps, held);
         parser.Parse(line);
         if (!parser.error.empty()) return {std::nullopt, parser.error};
     }
     return {std::move(script), {}};
+}
+
+std::optional<uint8_t> HoldableKey(std::string_view name) {
+    static constexpr struct {
+        const char* name;
+        uint8_t bit;
+    } Keys[] = {{"Shift", ShiftLeft},
+                {"LeftShift", ShiftLeft},
+                {"RightShift", ShiftRight},
+                {"Ctrl", ShiftCtrl},
+                {"Alt", ShiftAlt}};
+    for (const auto& k : Keys)
+        if (SameNoCase(name, k.name)) return k.bit;
+    return std::nullopt;
 }
 
 ScriptLoad LoadScript(const std::string& path) {

@@ -17,7 +17,7 @@ public:
         int exitCode = 0;
         int signal = 0;      // when not 0: the child "died" of it (exit code 128 + signal)
         int spawnErrno = 0;  // when not 0: the start "failed" with it
-        std::function<void(const ExecRequest&)> sideEffect; // what the child would do
+        std::function<void(const ExecRequest&)> sideEffect = nullptr; // what the child would do
     };
 
     ExecResult Run(const ExecRequest& request) override;

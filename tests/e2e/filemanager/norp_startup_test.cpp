@@ -470,8 +470,7 @@ TEST(NorpSession, DesktopPictureTrashCanAndGadgets) {
 
 // The drive scan decides the disk commands once start-up is over: "Format Floppy Disk..." is
 // drawn disabled in the Disk menu when the drive map has no diskette drive, enabled when it
-// has one. (A command whose module is missing is disabled after that scan; every module is in
-// this program now, so only the scan's own decision shows here.)
+// has one.
 TEST(NorpSession, TheDriveScanDecidesTheDiskCommands) {
     const Colour black{0, 0, 0}, disabled{85, 85, 85};
     // The row of "~F~ormat Floppy Disk..." in the Disk menu.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <spawn.h>
@@ -65,8 +66,11 @@ int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& 
     return rc == 0 ? pid : -1;
 }
 
+// A new file in the temporary directory (TMPDIR, else /tmp) for one stream of a child.
 std::string TempName(const char* what) {
-    std::string t = "/tmp/platform-e2e-" + std::string(what) + "-XXXXXX";
+    std::string t =
+        (std::filesystem::temp_directory_path() / ("platform-e2e-" + std::string(what) + "-XXXXXX"))
+            .string();
     const int fd = mkstemp(t.data());
     if (fd >= 0) close(fd);
     return t;

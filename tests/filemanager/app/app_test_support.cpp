@@ -1,13 +1,14 @@
 // Test support for the application layer.
 #include "app_test_support.h"
 
+#include "filemanager/app/stream_types.h"
 #include "filemanager/resources/program_texts.h"
 #include "filemanager/resources/string_table.h"
-#include "filemanager/app/stream_types.h"
 #include "kit/core/memory_stream.h"
 #include "kit/core/resource_file.h"
 #include "kit/core/string_list.h"
 #include "kit/core/type_registry.h"
+#include "tests/filemanager/built_resources.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,8 @@ ProgramTextsInstalled::~ProgramTextsInstalled() {
 }
 
 BuiltResourcesInstalled::BuiltResourcesInstalled() {
-    static const bool registered = RegisterAllTypes(kit::TheTypeRegistry());
-    EXPECT_TRUE(registered);
-    std::ifstream in(std::string(BINARY_ROOT) + "/bin/NORP.WKR", std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    auto stream = std::make_unique<kit::MemoryStream>(4096);
-    stream->Write(bytes.data(), bytes.size());
-    stream->Seek(0);
-    kit::TheResourceFile = std::make_unique<kit::ResourceFile>(std::move(stream));
+    EXPECT_TRUE(ProgramTypesRegistered());
+    kit::TheResourceFile = OpenBuiltResources();
     EXPECT_TRUE(Ok()) << "NORP.WKR missing or empty";
 }
 

@@ -1,5 +1,6 @@
-// The resource file the build writes: every command of "MainMenu" and "StatusLine" has a
-// handler, and no key gives two different commands.
+// The resource file the build writes: no key of "MainMenu" and "StatusLine" gives two different
+// commands, and the dialogs' buttons and hot letters. (That every command has a handler is
+// checked on the running application, in application_test.cpp.)
 #include "filemanager/app/application.h"
 #include "filemanager/app/commands.h"
 #include "filemanager/app/hint_status_bar.h"
@@ -12,6 +13,7 @@
 #include "kit/core/type_registry.h"
 #include "kit/dialogs/dialog.h"
 #include "kit/menus/menu_view.h"
+#include "tests/filemanager/built_resources.h"
 
 #include <gtest/gtest.h>
 
@@ -23,24 +25,6 @@
 
 namespace norp {
 namespace {
-
-std::unique_ptr<kit::ResourceFile> OpenBuiltResources() {
-    std::ifstream in(std::string(BINARY_ROOT) + "/bin/NORP.WKR", std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    auto stream = std::make_unique<kit::MemoryStream>(4096);
-    stream->Write(bytes.data(), bytes.size());
-    stream->Seek(0);
-    return std::make_unique<kit::ResourceFile>(std::move(stream));
-}
-
-// Commands the kit handles, and those the views of tree windows, directory trees and file
-// lists handle (the application never sees them while such a view has the focus).
-bool KitCommand(std::uint16_t c) {
-    return c == 1 || (c >= 3 && c <= 8);
-}
-bool ViewCommand(std::uint16_t c) {
-    return (c >= 106 && c <= 118) || c == 124 || c == 126 || c == 135 || (c >= 129 && c <= 132);
-}
 
 void Collect(const kit::Menu& menu, std::vector<const kit::MenuItem*>& out) {
     for (const kit::MenuItem& item : menu.Items) {
@@ -54,9 +38,8 @@ void Collect(const kit::Menu& menu, std::vector<const kit::MenuItem*>& out) {
 class CommandTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const bool registered = RegisterAllTypes(kit::TheTypeRegistry());
-        ASSERT_TRUE(registered);
-        resources = OpenBuiltResources();
+        ASSERT_TRUE(testing::ProgramTypesRegistered());
+        resources = testing::OpenBuiltResources();
         ASSERT_GT(resources->Count(), 0) << "NORP.WKR missing or empty";
         menu = resources->ReadResourceAs<kit::MenuBar>("MainMenu");
         status = resources->ReadResourceAs<HintStatusBar>("StatusLine");
@@ -69,19 +52,6 @@ protected:
     std::unique_ptr<HintStatusBar> status;
     std::vector<const kit::MenuItem*> items;
 };
-
-TEST_F(CommandTable, EveryCommandHasAHandler) {
-    std::set<std::uint16_t> commands;
-    for (const kit::MenuItem* item : items)
-        commands.insert(item->Command);
-    for (const kit::StatusDef& def : status->Defs)
-        for (const kit::StatusItem& item : def.Items)
-            commands.insert(item.Command);
-    EXPECT_GE(commands.size(), 50u); // the whole menu was read
-    for (std::uint16_t c : commands)
-        EXPECT_TRUE(KitCommand(c) || ViewCommand(c) || FileManagerApp::IsGlobalCommand(c))
-            << "command " << c << " has no handler";
-}
 
 TEST_F(CommandTable, NoKeyGivesTwoCommands) {
     // In the order the kit routes keys: the status line's definition for context 0, then the

@@ -18,6 +18,7 @@
 #include "kit/gfx/font_registry.h"
 #include "kit/views/draw_helpers.h"
 #include "kit/views/event.h"
+#include "tests/filemanager/built_resources.h"
 
 #include <gtest/gtest.h>
 
@@ -29,21 +30,11 @@
 namespace norp {
 namespace {
 
-std::unique_ptr<kit::ResourceFile> OpenBuiltResources() {
-    std::ifstream in(std::string(BINARY_ROOT) + "/bin/NORP.WKR", std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    auto stream = std::make_unique<kit::MemoryStream>(4096);
-    stream->Write(bytes.data(), bytes.size());
-    stream->Seek(0);
-    return std::make_unique<kit::ResourceFile>(std::move(stream));
-}
-
 class ConfirmDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        static const bool registered = RegisterAllTypes(kit::TheTypeRegistry());
-        ASSERT_TRUE(registered);
-        resources = OpenBuiltResources();
+        ASSERT_TRUE(testing::ProgramTypesRegistered());
+        resources = testing::OpenBuiltResources();
         ASSERT_GT(resources->Count(), 0) << "NORP.WKR missing or empty";
         dialog = resources->ReadResourceAs<kit::Dialog>(ConfirmOptionsDialogKey);
         ASSERT_TRUE(dialog);

@@ -8,6 +8,7 @@
 #include "kit/dialogs/drive_selector.h"
 #include "kit/gfx/bitmap_bundle.h"
 #include "kit/gfx/font_registry.h"
+#include "tests/filemanager/built_resources.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,8 @@ namespace norp {
 namespace {
 
 std::unique_ptr<kit::BitmapBundle> BuiltIcons() {
-    static const bool registered = RegisterAllTypes(kit::TheTypeRegistry());
-    EXPECT_TRUE(registered);
-    std::ifstream in(std::string(BINARY_ROOT) + "/bin/NORP.WKR", std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    auto stream = std::make_unique<kit::MemoryStream>(4096);
-    stream->Write(bytes.data(), bytes.size());
-    stream->Seek(0);
-    kit::ResourceFile resources(std::move(stream));
-    return resources.ReadResourceAs<kit::BitmapBundle>("Icons");
+    EXPECT_TRUE(testing::ProgramTypesRegistered());
+    return testing::OpenBuiltResources()->ReadResourceAs<kit::BitmapBundle>("Icons");
 }
 
 struct IconSize {

@@ -12,6 +12,7 @@
 #include "kit/gfx/graphics.h"
 #include "kit/views/event.h"
 #include "palette_fixture.h"
+#include "tests/filemanager/built_resources.h"
 
 #include <gtest/gtest.h>
 
@@ -221,17 +222,11 @@ TEST_F(PaletteDialogTest, OpenStaysWhenTheFileCannotBeLoadedAndEndsOnceItIs) {
 }
 
 TEST_F(PaletteDialogTest, TheBuiltResourceIsAPaletteDialogOverPaletteFiles) {
-    static const bool registered = RegisterAllTypes(kit::TheTypeRegistry());
-    ASSERT_TRUE(registered);
-    std::ifstream in(std::string(BINARY_ROOT) + "/bin/NORP.WKR", std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    auto stream = std::make_unique<kit::MemoryStream>(4096);
-    stream->Write(bytes.data(), bytes.size());
-    stream->Seek(0);
-    kit::ResourceFile resources(std::move(stream));
-    ASSERT_EQ(kit::ChangeDir("C:\prog"), 0);
+    ASSERT_TRUE(testing::ProgramTypesRegistered());
+    std::unique_ptr<kit::ResourceFile> resources = testing::OpenBuiltResources();
+    ASSERT_EQ(kit::ChangeDir("C:\\prog"), 0);
     App().Gfx.AppColors.Set("\x05\x06");
-    std::unique_ptr<PaletteDialog> d = resources.ReadResourceAs<PaletteDialog>(PaletteDialogKey);
+    std::unique_ptr<PaletteDialog> d = resources->ReadResourceAs<PaletteDialog>(PaletteDialogKey);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->GetTitle(), "Select a Colour Scheme");
     EXPECT_EQ(d->WildCard, "*.wkp");

@@ -218,9 +218,11 @@ TEST(TrashIcon, DraggingMovesTheCanAndKeepsItInsideTheDesktop) {
     const kit::Rect now = trash->CanScreenRect();
     const kit::Bitmap& bitmap = *trash->TrashPicture();
     for (int y = 0; y < bitmap.Height(); ++y)
-        for (int x = 0; x < bitmap.Width(); ++x)
-            if (bitmap.Pixel(x, y) != TrashTransparentColor)
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            if (bitmap.Pixel(x, y) != TrashTransparentColor) {
                 ASSERT_EQ(d.ScreenPixel(now.Left + x, now.Top + y), bitmap.Pixel(x, y));
+            }
+        }
 
     // Dragged past the desktop's bottom-left corner it stops at the edges.
     const kit::Rect at = trash->CanScreenRect();

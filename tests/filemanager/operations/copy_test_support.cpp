@@ -126,8 +126,11 @@ void ExpectTreeIdle(const DirectoryNode& node) {
 void CopyTestBase::ExpectIdle() {
     for (auto& root : roots)
         if (root) ExpectTreeIdle(*root);
-    for (char d = 'A'; d <= 'Z'; ++d)
-        if (DosDrive* drive = drives.Drive(d)) EXPECT_EQ(drive->busyCount, 0) << d;
+    for (char d = 'A'; d <= 'Z'; ++d) {
+        if (DosDrive* drive = drives.Drive(d)) {
+            EXPECT_EQ(drive->busyCount, 0) << d;
+        }
+    }
 }
 
 } // namespace norp::testing

@@ -149,8 +149,9 @@ TEST_F(Formatter, RefusedRequestsAndDriveTypes) {
         EXPECT_EQ(FormatDiskette(bios, r.drive, r.type, true, 2, "", progress), r.result);
         EXPECT_EQ(progress.calls.size(), r.progressCalls);
         struct stat st {};
-        if (r.drive < 8 && r.drive != 2)
+        if (r.drive < 8 && r.drive != 2) {
             EXPECT_NE(::stat(Image(char('A' + r.drive)).c_str(), &st), 0); // nothing written
+        }
     }
     Recorder progress;
     EXPECT_EQ(FormatDiskette(bios, 0, 4, false, 2, "A.B", progress), FormatBadLabel);

@@ -1,11 +1,14 @@
 // The progress dialog and the copy dialogs of the built resource file on a headless screen:
-// the progress dialog shows its captions and paths and its Cancel button, and closing it
-// only cancels the operation. The shots go to the test's temporary directory
-// (operation-*.bmp).
+// the progress dialog shows its captions and paths and its Cancel button, and closing it,
+// its Cancel button (clicked or by Enter) and Esc only cancel the operation. The shots go to the
+// test's temporary directory (operation-*.bmp).
 #include "filemanager/app/program_seams.h"
 #include "filemanager/app/trash_icon.h"
+#include "filemanager/fsmodel/dos_drive.h"
+#include "filemanager/fsmodel/progress_record.h"
 #include "filemanager/fsmodel/text_helpers.h"
 #include "filemanager/operations/file_operation.h"
+#include "kit/controls/button.h"
 #include "kit/core/resource_file.h"
 #include "kit/gfx/bitmap_bundle.h"
 #include "kit/views/application.h"
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace norp {
 namespace {
@@ -82,18 +86,52 @@ TEST_F(OperationScreens, ClosingTheProgressDialogCancelsAndKeepsItOpen) {
     EXPECT_TRUE(CallProgress(ProgressDelete, op.progress));
     EXPECT_EQ(op.dialog, dialog);
     EXPECT_EQ(app.GetDesktop()->DropTargetAt(dialog->MakeGlobal({5, 5})), dialog);
-    // Once cancelled, every later call answers cancelled; Esc is not a cancel of its own.
-    app.PutEvent(kit::Event::Key(kit::KeyCode::Esc));
+    // Once cancelled, every later call answers cancelled.
     EXPECT_TRUE(CallProgress(ProgressDelete, op.progress));
 }
 
-TEST_F(OperationScreens, EscDoesNotCancelAndOtherWindowsCannotBeClosed) {
+TEST_F(OperationScreens, CancelClickedEnterAndEscCancelWithinAFewProgressCalls) {
+    // The input as it comes from the keyboard and the mouse; a click reaches the button as a
+    // move, the press (the button follows the mouse to the release) and then its command.
+    const struct {
+        const char* what;
+        std::function<void(kit::Point cancel)> input;
+    } cases[] = {
+        {"Cancel clicked",
+         [&](kit::Point at) {
+             pump.Inject(platform::HostEvent::MoveTo(at.X, at.Y));
+             pump.Inject(platform::HostEvent::ButtonChange(platform::MouseButton::Left, true));
+             pump.Inject(platform::HostEvent::ButtonChange(platform::MouseButton::Left, false));
+         }},
+        {"Enter on the default button", [&](kit::Point) { pump.InjectKey(kit::KeyCode::Enter); }},
+        {"Esc", [&](kit::Point) { pump.InjectKey(kit::KeyCode::Esc); }},
+    };
+    for (const auto& c : cases) {
+        FileOperation op(nullptr, nullptr, nullptr);
+        op.OpenProgress(ProgressText::CopyingFiles);
+        ASSERT_NE(op.dialog, nullptr);
+        app.FlushDrawing();
+        kit::Button* cancel = nullptr;
+        for (kit::View* v : op.dialog->Children())
+            if (auto* b = dynamic_cast<kit::Button*>(v)) cancel = b;
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_FALSE(CallProgress(ProgressCopy, op.progress)) << c.what;
+        c.input(cancel->MakeGlobal({10, 10}));
+        int calls = 1;
+        while (calls <= 4 && !CallProgress(ProgressCopy, op.progress))
+            ++calls;
+        EXPECT_LE(calls, 3) << c.what;
+        EXPECT_TRUE(op.dialog->cancelled) << c.what;
+        EXPECT_EQ(op.dialog, app.GetDesktop()->DropTargetAt(op.dialog->MakeGlobal({5, 5})))
+            << c.what << ": the dialog stays until the operation returns";
+    }
+}
+
+TEST_F(OperationScreens, OtherWindowsCannotBeClosedNorTheProgramEnded) {
     auto* tree =
         app.AddWindowToDesktop(std::make_unique<kit::Window>(kit::Rect{0, 0, 300, 200}, "Tree"));
     FileOperation op(nullptr, nullptr, nullptr);
     op.OpenProgress(ProgressText::CopyingFiles);
-    app.PutEvent(kit::Event::Key(kit::KeyCode::Esc));
-    EXPECT_FALSE(CallProgress(ProgressStart, op.progress));
     app.PutEvent(kit::Event::MakeCommand(kit::Cmd::Close, tree));
     EXPECT_FALSE(CallProgress(ProgressStart, op.progress));
     app.PutEvent(kit::Event::MakeCommand(kit::Cmd::Exit));
@@ -108,6 +146,110 @@ TEST_F(OperationScreens, ProgressCallsNeverWaitForInput) {
     for (int i = 0; i < 100; ++i)
         EXPECT_FALSE(CallProgress(ProgressStart, op.progress));
     EXPECT_EQ(clock.TickCount(), before); // virtual time moves only while something waits
+}
+
+// A format runs as an operation: the question, then the operation's progress dialog with
+// the drive busy and the stages' texts drawn as they come, then 4101.
+class FormatOperation : public OperationScreens {
+protected:
+    void SetUp() override {
+        OperationScreens::SetUp();
+        ASSERT_TRUE(drives.Map.Ok()) << drives.Map.Error();
+        a = drives.Drive('A');
+        ASSERT_NE(a, nullptr);
+        OperationMessageHook = [this](std::uint16_t id, std::span<const kit::FormatParam> params,
+                                      std::uint16_t) {
+            asked.push_back(std::to_string(id) + " " +
+                            (params.empty() ? std::string() : std::string(params[0].Text())));
+            return answer;
+        };
+        OperationBroadcastHook = [this](std::uint16_t command, void*) {
+            broadcasts.push_back(command);
+            return command == OperationBroadcast::CmdFormatQuery && driveInUse;
+        };
+    }
+    void TearDown() override {
+        OperationMessageHook = nullptr;
+        OperationBroadcastHook = nullptr;
+        FormatDisketteHook = nullptr;
+    }
+
+    testing::ModelDrives drives{"C:=%T/c;A:[1440]=%T/a.img"};
+    DosDrive* a = nullptr;
+    std::vector<std::string> asked;
+    std::vector<std::uint16_t> broadcasts;
+    std::uint16_t answer = kit::Cmd::Yes;
+    bool driveInUse = false;
+};
+
+TEST_F(FormatOperation, TheStagesShowInTheOperationsDialogWhileTheDriveIsBusy) {
+    FileOperation op(nullptr, nullptr, nullptr);
+    int formats = 0;
+    FormatDisketteHook = [&](int drive, int type, bool verify, int, std::string_view label,
+                             ProgressRecord& progress) {
+        ++formats;
+        EXPECT_EQ(drive, 0);
+        EXPECT_EQ(type, 4);
+        EXPECT_TRUE(verify);
+        EXPECT_EQ(label, "MY DISK");
+        EXPECT_TRUE(a->IsBusy());
+        EXPECT_EQ(op.kind, OpFormat);
+        EXPECT_NE(op.dialog, nullptr);
+        if (op.dialog == nullptr) return 0;
+        EXPECT_EQ(op.dialog->GetTitle(), "Formatting Drive...");
+        progress.FormatStage = 0;
+        progress.FromText = "A:";
+        EXPECT_FALSE(CallProgress(ProgressFormat, progress));
+        progress.FormatStage = 1;
+        progress.Current = 3;
+        progress.Total = 80;
+        EXPECT_FALSE(CallProgress(ProgressFormat, progress));
+        EXPECT_EQ(op.progress.FromText, "Drive A:");
+        EXPECT_EQ(op.progress.ToText, "Formating Track 3 of 80");
+        EXPECT_EQ(op.progress.Caption1, " ");
+        // Drawn by the progress call itself: the program waits for nothing while it formats.
+        EXPECT_GT(Ink(Cells(*op.dialog, 11, 2, 40, 3)), 60);
+        EXPECT_GT(Ink(Cells(*op.dialog, 11, 3, 40, 4)), 60);
+        Shot("format");
+        return 0;
+    };
+    op.FormatDisk(*a, 3, "MY DISK", 4);
+    EXPECT_EQ(formats, 1);
+    EXPECT_EQ(asked, (std::vector<std::string>{"11442 A:"}));
+    EXPECT_EQ(broadcasts, (std::vector<std::uint16_t>{OperationBroadcast::CmdFormatQuery,
+                                                      OperationBroadcast::CmdFormatDone}));
+    EXPECT_EQ(op.dialog, nullptr);
+    EXPECT_FALSE(a->IsBusy());
+}
+
+TEST_F(FormatOperation, ADriveInUseOrANoFormatsNothing) {
+    const struct {
+        const char* what;
+        bool inUse;
+        std::uint16_t answer;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {"a view works on the drive", true, kit::Cmd::Yes, {"11443 A:"}},
+        {"No to the question", false, kit::Cmd::No, {"11442 A:"}},
+    };
+    for (const auto& c : cases) {
+        asked.clear();
+        broadcasts.clear();
+        driveInUse = c.inUse;
+        answer = c.answer;
+        bool formatted = false;
+        FormatDisketteHook = [&](int, int, bool, int, std::string_view, ProgressRecord&) {
+            formatted = true;
+            return 0;
+        };
+        FileOperation op(nullptr, nullptr, nullptr);
+        op.FormatDisk(*a, 3, "", 0);
+        EXPECT_FALSE(formatted) << c.what;
+        EXPECT_EQ(asked, c.asked) << c.what;
+        EXPECT_EQ(broadcasts, (std::vector<std::uint16_t>{OperationBroadcast::CmdFormatQuery}))
+            << c.what;
+        EXPECT_EQ(op.kind, OpNone) << c.what;
+    }
 }
 
 TEST_F(OperationScreens, TheCopyDialogsShowTheSourceDirectory) {

@@ -3,12 +3,17 @@
 // change, copy of tagged files into another window's directory, delete, rename with invalid
 // names, and properties of tagged files that keep each file's own time.
 #include "filemanager/app/commands.h"
+#include "filemanager/app/file_error.h"
+#include "filemanager/fsmodel/change_notify.h"
 #include "filemanager/fsmodel/directory_node.h"
+#include "filemanager/fsmodel/text_helpers.h"
 #include "filemanager/operations/file_operation.h"
 #include "filemanager/windows/dir_tree_view.h"
 #include "filemanager/windows/file_list_pane.h"
+#include "filemanager/windows/tree_drive_selector.h"
 #include "filemanager/windows/window_notices.h"
 #include "kit/dialogs/message_box.h"
+#include "kit/dos/drive.h"
 #include "platform/dos/file_services.h"
 #include "tests/filemanager/app/app_test_support.h"
 #include "tests/filemanager/fsmodel/fsmodel_test_support.h"
@@ -208,6 +213,117 @@ TEST_F(FileCommandsTest, DeleteRemovesTheTaggedFilesAfterTheConfirmation) {
     testing::FinishScan(*window);
     EXPECT_EQ(pane->Range, 3);
     EXPECT_EQ(pane->FocusIndex, -1);
+}
+
+// Every way the list is read again keeps the tags on their files (by name) and the focus
+// on its file, the totals agree with the tags, and Del asks about the tagged file alone.
+TEST_F(FileCommandsTest, EveryRebuildKeepsTagsAndFocusAndDelActsOnTheTaggedFile) {
+    constexpr std::size_t SortKeyAt = 268, DescendingAt = 270;
+    ASSERT_TRUE(drives.File("d/n1.txt", "1"));
+    ASSERT_TRUE(drives.File("d/n2.txt", "2"));
+    ASSERT_TRUE(drives.File("c/root.txt", "r"));
+    TreeWindow* other = desk.Open('D');
+    testing::FinishScan(*other);
+    auto* totals = window->Insert(std::make_unique<testing::TotalsRecorder>());
+    auto preferences = [&](std::function<void(void*)> fill) {
+        return [this, fill] {
+            hooks.Dialogs.push_back({"DisplayPref", Command::Ok, fill});
+            window->EditDisplaySettings();
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void()> rebuild;
+    } cases[] = {
+        {"preferences unchanged", preferences({})},
+        {"sort by size, descending", preferences([](void* record) {
+             auto* bytes = static_cast<std::uint8_t*>(record);
+             bytes[SortKeyAt] = SortBySize;
+             bytes[DescendingAt] = 1;
+         })},
+        {"a mask", preferences(SetLine(0, "*.*x*"))},
+        {"its path announced as changed", [&] { BroadcastDirChanged(pane->Directory); }},
+        {"a rescan",
+         [&] { kit::SendViewMessage(window, kit::EvBroadcast, Notice::Rescan, nullptr); }},
+        {"a copy in from another window",
+         [&] {
+             FileListPane& from = *other->fileList;
+             from.SelectOnly(0);
+             from.SetTag(*from.Items->ItemAt(1), true);
+             hooks.Dialogs.push_back({"CopyFilesDlg", Command::Ok, SetLine(LineOffset, "C:\\f")});
+             from.RunFileCommand(Command::Copy, true);
+             testing::FinishScan(*other);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->settings = DisplaySettings{};
+        window->BroadcastSettings();
+        testing::FinishScan(*window);
+        // d.exe tagged by a click, then the focus alone moved to e.txt.
+        Click(FindItemIndex("d.exe", *pane->Items));
+        Click(FindItemIndex("e.txt", *pane->Items), Ctrl);
+        c.rebuild();
+        testing::FinishScan(*window);
+        std::vector<std::string> tagged;
+        for (int i = 0; i < pane->Items->Count(); ++i)
+            if (pane->Items->ItemAt(i)->tagged) tagged.push_back(pane->Items->ItemAt(i)->name);
+        EXPECT_EQ(tagged, (std::vector<std::string>{"d.exe"}));
+        ASSERT_NE(pane->FocusedItem(), nullptr);
+        EXPECT_EQ(pane->FocusedItem()->name, "e.txt");
+        ASSERT_EQ(totals->Last.size(), 4u);
+        EXPECT_EQ(totals->Last[2], 1u);
+        // Del's question, answered No so that the next case finds the files again.
+        hooks.ConfirmationTexts.clear();
+        hooks.ConfirmationAnswer = kit::Cmd::No;
+        Command(Command::Delete);
+        hooks.ConfirmationAnswer = kit::Cmd::Yes;
+        EXPECT_EQ(hooks.ConfirmationTexts, (std::vector<std::string>{"C:\\f\\d.exe"}));
+    }
+    // A drive switched away and back shows its root anew: nothing tagged, no focus, and
+    // Del has nothing to ask about.
+    window->driveSelector->SelectDrive(kit::LookupDrive("D:"), true);
+    testing::FinishScan(*window);
+    Click(1);
+    window->driveSelector->SelectDrive(kit::LookupDrive("C:"), true);
+    testing::FinishScan(*window);
+    ASSERT_GT(pane->Range, 0);
+    EXPECT_EQ(CountTagged(*pane->Items), 0);
+    EXPECT_EQ(pane->FocusIndex, -1);
+    EXPECT_EQ(totals->Last[2], 0u);
+    hooks.ConfirmationTexts.clear();
+    Command(Command::Delete);
+    EXPECT_TRUE(hooks.ConfirmationTexts.empty());
+}
+
+TEST_F(FileCommandsTest, AProtectedFileKeptAtDeleteIsNoLongerTagged) {
+    auto* totals = window->Insert(std::make_unique<testing::TotalsRecorder>());
+    ASSERT_EQ(pane->Directory->SetAttributes(*pane->Items->ItemAt(3), 0x21), 0); // d.exe
+    kit::SendViewMessage(window, kit::EvBroadcast, Notice::Rescan, nullptr);
+    testing::FinishScan(*window);
+    Click(2);
+    Click(4, Shift);
+    ASSERT_EQ(Tags(), "..xxx.");
+    const auto savedHook = FileErrorHook;
+    std::vector<std::string> asked;
+    // The question comes while the operation runs; the pane reads its directory meanwhile,
+    // as a refresh would.
+    FileErrorHook = [&](std::int16_t, std::uint16_t, std::string_view name,
+                        std::uint16_t) -> std::uint8_t {
+        asked.emplace_back(name);
+        kit::SendViewMessage(window, kit::EvBroadcast, Notice::Rescan, nullptr);
+        testing::FinishScan(*window);
+        return FileAnswer::No;
+    };
+    Command(Command::Delete);
+    FileErrorHook = savedHook;
+    EXPECT_EQ(asked, (std::vector<std::string>{"C:\\f\\d.exe"}));
+    EXPECT_FALSE(drives.HostExists("c/f/c.doc"));
+    EXPECT_FALSE(drives.HostExists("c/f/e.txt"));
+    EXPECT_TRUE(drives.HostExists("c/f/d.exe"));
+    testing::FinishScan(*window);
+    EXPECT_EQ(Tags(), "....");
+    EXPECT_EQ(totals->Last[2], 0u);
 }
 
 TEST_F(FileCommandsTest, RenameRefusesInvalidNamesWithTheirMessages) {

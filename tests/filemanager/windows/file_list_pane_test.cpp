@@ -2,6 +2,8 @@
 // carried over by a rescan, the totals, the row texts, and a drive change in mid-scan.
 #include "filemanager/windows/file_list_pane.h"
 
+#include "filemanager/app/display_settings.h"
+
 #include "filemanager/fsmodel/change_notify.h"
 #include "filemanager/fsmodel/directory_node.h"
 #include "filemanager/windows/dir_tree_view.h"
@@ -14,6 +16,8 @@
 #include "tests/filemanager/windows/window_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace norp {
 namespace {
@@ -116,6 +120,56 @@ TEST_F(FileListTest, TheOldRowsStayUntilTheScanCommitsAndSortingWaitsForTheNextS
     testing::FinishScan(*window);
     EXPECT_EQ(pane->Items->ItemAt(0)->name, "a.exe"); // the biggest first now
     EXPECT_EQ(pane->Items->ItemAt(42)->name, "c.doc");
+}
+
+TEST_F(FileListTest, ReadingOrderDescendingIsTheReadingOrderReversed) {
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(drives.File("c/f/n" + std::to_string(100 + i), "x"));
+    Show("f");
+    auto listIn = [&](std::uint16_t descending) {
+        window->settings.SortKey = SortUnsorted;
+        window->settings.SortDescending = descending;
+        window->BroadcastSettings();
+        kit::SendViewMessage(pane, kit::EvBroadcast, Notice::Rescan, nullptr);
+        testing::FinishScan(*window);
+        return Names(*pane);
+    };
+    std::vector<std::string> reading = listIn(0);
+    ASSERT_EQ(reading.size(), 43u);
+    std::reverse(reading.begin(), reading.end());
+    EXPECT_EQ(listIn(1), reading);
+}
+
+TEST_F(FileListTest, EachWindowShowsNamesInItsOwnCaseWhicheverWindowIsFocused) {
+    ASSERT_TRUE(drives.Dir("c/Temp"));
+    kit::SendViewMessage(window, kit::EvBroadcast, CmdDriveReread, drives.Drive('C'));
+    Show("f");
+    TreeWindow& other = *desk.Open('C');
+    // This window keeps names unchanged, the other lowers them; the other one's case is the
+    // program's (it was focused last).
+    window->settings.NameCase = 0;
+    window->BroadcastSettings();
+    other.settings.NameCase = 1;
+    other.BroadcastSettings();
+    SetNameCaseMode(other.settings.NameCase);
+    FileItem item("ReadMe.TXT", nullptr, 0x20, 1, 0);
+    auto caption = [](TreeWindow& w) {
+        DirTreeView& tree = *w.tree;
+        for (int row = 0; row < tree.Range; ++row) {
+            std::uint8_t icon = 0;
+            if (tree.NodeAtRow(row)->name == "Temp")
+                return tree.NodeCaption(*tree.NodeAtRow(row), icon);
+        }
+        return std::string();
+    };
+    std::string name, size, rest;
+    pane->FormatColumns(item, name, size, rest);
+    EXPECT_EQ(name, "ReadMe.TXT");
+    EXPECT_EQ(caption(*window), "Temp");
+    other.fileList->FormatColumns(item, name, size, rest);
+    EXPECT_EQ(name, "readme.txt");
+    EXPECT_EQ(caption(other), "temp");
+    SetNameCaseMode(DisplaySettings{}.NameCase);
 }
 
 TEST_F(FileListTest, RowTextsFollowTheDisplayFields) {

@@ -175,8 +175,9 @@ TEST_F(Search, ListsWhatFindListsInPreOrderWithHiddenDotAndExtensionDirectories)
             for (const auto& [dir, last] : lastOwn) {
                 const std::string d = Directory(found[i]);
                 if (d.size() > dir.size() &&
-                    (dir.empty() || d.compare(0, dir.size() + 1, dir + "/") == 0))
+                    (dir.empty() || d.compare(0, dir.size() + 1, dir + "/") == 0)) {
                     EXPECT_GT(i, last) << found[i] << " before the files of '" << dir << "'";
+                }
             }
         EXPECT_EQ(drives.Services().OpenSearchCount(), 0u);
         kit::Dispose(w);

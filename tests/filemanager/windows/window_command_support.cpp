@@ -10,6 +10,7 @@
 #include "kit/core/resource_file.h"
 #include "kit/dialogs/dialog.h"
 #include "kit/views/window.h"
+#include "tests/filemanager/built_resources.h"
 #include "tests/filemanager/windows/window_test_support.h"
 
 #include <algorithm>
@@ -21,12 +22,7 @@ namespace norp::testing {
 
 WindowResources::WindowResources() {
     RegisterProgramTypes();
-    std::ifstream in(std::string(BINARY_ROOT) + "/bin/NORP.WKR", std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    auto stream = std::make_unique<kit::MemoryStream>(4096);
-    stream->Write(bytes.data(), bytes.size());
-    stream->Seek(0);
-    kit::TheResourceFile = std::make_unique<kit::ResourceFile>(std::move(stream));
+    kit::TheResourceFile = OpenBuiltResources();
 }
 
 WindowResources::~WindowResources() {
@@ -54,10 +50,12 @@ CommandHooks::CommandHooks(kit::Group& desk) {
         PopupAnswers.pop_front();
         return answer;
     };
-    OperationMessageHook = [this](std::uint16_t id, std::span<const kit::FormatParam>,
+    OperationMessageHook = [this](std::uint16_t id, std::span<const kit::FormatParam> params,
                                   std::uint16_t) -> std::uint16_t {
         Confirmations.push_back(id);
-        return kit::Cmd::Yes;
+        ConfirmationTexts.emplace_back(!params.empty() && params[0].IsText() ? params[0].Text()
+                                                                             : "");
+        return ConfirmationAnswer;
     };
     OperationBroadcastHook = [&desk](std::uint16_t command, void* info) {
         return kit::SendViewMessage(&desk, kit::EvBroadcast, command, info) != nullptr;

@@ -40,6 +40,8 @@ public:
     std::deque<std::uint16_t> PopupAnswers;
     std::vector<std::string> PopupsRun;
     std::vector<std::uint16_t> Confirmations; // the operations' questions (answered Yes)
+    std::vector<std::string> ConfirmationTexts; // their first text parameters
+    std::uint16_t ConfirmationAnswer = kit::Cmd::Yes;
 };
 
 // Fills a string[255] field of a record at offset.

@@ -3,6 +3,7 @@
 
 #include "filemanager/app/stream_types.h"
 #include "filemanager/fsmodel/change_notify.h"
+#include "filemanager/program_types.h"
 #include "filemanager/windows/dir_tree_view.h"
 #include "filemanager/windows/file_list_pane.h"
 #include "filemanager/windows/tree_drive_selector.h"
@@ -14,10 +15,7 @@
 namespace norp::testing {
 
 void RegisterProgramTypes() {
-    static const bool registered = [] {
-        InstallTreeWindowTypes();
-        return RegisterAllTypes(kit::TheTypeRegistry());
-    }();
+    static const bool registered = RegisterAllTypes(kit::TheTypeRegistry());
     (void)registered;
 }
 

@@ -39,7 +39,9 @@ protected:
         for (int i = 0; i < 4; ++i) {
             Event e;
             app_->GetEvent(e);
-            if (e.What == EvMouseWheel) EXPECT_EQ(e.Wheel, notches);
+            if (e.What == EvMouseWheel) {
+                EXPECT_EQ(e.Wheel, notches);
+            }
             if (e.What != EvNothing) app_->HandleEvent(e);
         }
         if (shift != 0) pump_.Inject(platform::HostEvent::ShiftState(0));

@@ -129,6 +129,51 @@ TEST(ApplicationTest, WindowCommandsFollowTheFocusedWindow) {
     EXPECT_TRUE(app.CommandEnabled(Cmd::Zoom));
 }
 
+// A window that counts the closes it is asked for and refuses them, so it stays to be asked.
+class CountingWindow : public Window {
+public:
+    using Window::Window;
+    int CloseAsked = 0;
+    View* Control = nullptr; // a view inside a group inside the window
+    bool Validate(std::uint16_t command, void* info) override {
+        if (command == Cmd::Close) ++CloseAsked;
+        return command != Cmd::Close && Window::Validate(command, info);
+    }
+};
+
+TEST(ApplicationTest, ACloseWithAViewAsInfoClosesTheWindowHoldingThatView) {
+    Headless h;
+    Application app(h.pump);
+    app.Init();
+    auto make = [&](const char* title) {
+        auto w = std::make_unique<CountingWindow>(Rect{0, 0, 200, 100}, title);
+        auto box = std::make_unique<Group>(Rect{10, 10, 100, 60});
+        w->Control = box->Insert(std::make_unique<ProbeView>("button"));
+        w->Insert(std::move(box));
+        return static_cast<CountingWindow*>(app.AddWindowToDesktop(std::move(w)));
+    };
+    CountingWindow* first = make("first");
+    CountingWindow* second = make("second");
+    const struct {
+        const char* what;
+        void* info;
+        int asked;
+    } cases[] = {
+        {"no info", nullptr, 1},
+        {"the window itself", first, 1},
+        {"a control inside it (a Cancel button)", first->Control, 1},
+        {"another window", second, 0},
+        {"another window's control", second->Control, 0},
+    };
+    for (const auto& c : cases) {
+        first->CloseAsked = 0;
+        Event e = Event::MakeCommand(Cmd::Close, c.info);
+        first->HandleEvent(e);
+        EXPECT_EQ(first->CloseAsked, c.asked) << c.what;
+    }
+    EXPECT_EQ(second->CloseAsked, 0);
+}
+
 // A dialog-like group that ends on its commands, with a validity check that can refuse.
 class ModalGroup : public Group {
 public:

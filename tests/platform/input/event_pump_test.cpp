@@ -1,5 +1,6 @@
-// The event pump on virtual time: script playback one input step per wait, screenshots,
-// the close button, resume dropping queued input, and presentation.
+// The event pump on virtual time: script playback one input step per wait, held modifiers,
+// the poll of a running operation, screenshots, the close button, resume dropping queued
+// input, and presentation.
 #include "platform/input/event_pump.h"
 #include "platform/input/program_end.h"
 
@@ -52,6 +53,55 @@ TEST(EventPumpTest, ScriptStepsComeOnePerWaitAndTimeMovesOnlyByWaiting) {
     EXPECT_TRUE(pump.ScriptUsedUp());
     EXPECT_THROW(pump.WaitForInput(55ms), ProgramEnded);
     EXPECT_EQ(clock.Milliseconds(), 100u);
+}
+
+TEST(EventPumpTest, HeldModifiersStayDownAcrossMouseSteps) {
+    Clock clock(TimeSource::Virtual);
+    HeadlessPresenter presenter;
+    EventPump pump(clock, presenter,
+                   WithScript("hold Shift\nwait 10\nclick 3 4\nkey Ctrl+F6\nmove 5 5\n"
+                              "release Shift\nmove 6 6\n"));
+    pump.Mouse().Reset();
+    std::vector<uint8_t> shifts; // the shift byte when each mouse event is taken
+    pump.Mouse().SetEventHandler(
+        0x7F, [&](const MouseEvent&) { shifts.push_back(pump.Keys().ShiftFlags()); });
+    EXPECT_FALSE(pump.WaitForInput(5ms)); // the hold is down at once, before the wait ends
+    EXPECT_EQ(pump.Keys().ShiftFlags(), 0x02);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(pump.WaitForInput(55ms)) << i;
+    EXPECT_EQ(pump.Keys().ReadKeyNoWait(), 0x6300); // Ctrl+F6
+    EXPECT_EQ(shifts, (std::vector<uint8_t>{0x02, 0x02, 0x02, 0x02, 0}));
+}
+
+// An operation's poll between pieces of work: the steps that are due, one input step a call,
+// never a wait; the script's time follows the host time the work took.
+TEST(EventPumpTest, APollWhileWorkingPlaysDueStepsAsTheWorkTakesTime) {
+    Clock clock(TimeSource::Virtual);
+    HeadlessPresenter presenter;
+    std::chrono::nanoseconds host{1s};
+    InputOptions o = WithScript("key a\nwait 100\nclick 7 8\nkey b\n");
+    o.hostTime = [&] { return host; };
+    EventPump pump(clock, presenter, o);
+    pump.Mouse().Reset();
+    EXPECT_TRUE(pump.WaitForInput(55ms)); // 'a', as the operation starts
+    EXPECT_EQ(pump.Keys().ReadKeyNoWait(), 0x1E61);
+    host += 60ms;                          // work
+    EXPECT_FALSE(pump.PollWhileWorking()); // 60 ms of work passed; the script's wait begins
+    EXPECT_EQ(clock.Milliseconds(), 60u);
+    host += 90ms;
+    EXPECT_FALSE(pump.PollWhileWorking());
+    EXPECT_EQ(clock.Milliseconds(), 150u);
+    host += 15ms;
+    EXPECT_TRUE(pump.PollWhileWorking()); // the move, once the wait has passed
+    EXPECT_EQ(clock.Milliseconds(), 165u);
+    EXPECT_TRUE(pump.PollWhileWorking()); // the press
+    EXPECT_EQ(pump.Mouse().CurrentState().buttons, 1);
+    EXPECT_TRUE(pump.PollWhileWorking()); // the release
+    EXPECT_TRUE(pump.PollWhileWorking()); // 'b'
+    EXPECT_EQ(pump.Keys().ReadKeyNoWait(), 0x3062);
+    // Used up while the work goes on: the operation finishes, the next wait ends the program.
+    EXPECT_FALSE(pump.PollWhileWorking());
+    EXPECT_THROW(pump.WaitForInput(55ms), ProgramEnded);
 }
 
 TEST(EventPumpTest, ShotsWriteTheVisibleScreenAndAFailedShotEndsTheProgram) {

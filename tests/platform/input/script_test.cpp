@@ -85,6 +85,38 @@ TEST(ScriptTest, CommandsBecomeSteps) {
     EXPECT_EQ(drag.back(), Button(false));
 }
 
+ScriptStep Wheel(int notches) {
+    ScriptStep s;
+    s.kind = Kind::Wheel;
+    s.wheel = notches;
+    return s;
+}
+ScriptStep Held(uint8_t shift) {
+    ScriptStep s;
+    s.kind = Kind::Shift;
+    s.shift = shift;
+    return s;
+}
+ScriptStep With(ScriptStep s, uint8_t shift) {
+    s.shift = shift;
+    return s;
+}
+
+TEST(ScriptTest, HeldModifiersGoWithEveryStepUntilReleased) {
+    // Mouse steps carry what is held; keys are coded as the BIOS gives them then.
+    EXPECT_EQ(
+        Steps("hold Ctrl\nclick 5 6\nrelease ctrl\nclick 7 8"),
+        (std::vector{Held(0x04), With(Move(5, 6), 0x04), With(Button(true), 0x04),
+                     With(Button(false), 0x04), Held(0), Move(7, 8), Button(true), Button(false)}));
+    EXPECT_EQ(Steps("hold Shift\nkey a\ntype b\nkey Ctrl+Del\nwheel 1\nrelease Shift"),
+              (std::vector{Held(0x02), KeyStep(0x1E41, 0x02), KeyStep(0x3042, 0x02),
+                           KeyStep(0x9300, 0x06), With(Wheel(1), 0x02), Held(0)}));
+    EXPECT_EQ(Steps("hold Alt\ndrag 0 0 8 8").back(), With(Button(false), 0x08));
+    // The two Shift keys are told apart, and both may be down.
+    EXPECT_EQ(Steps("hold RightShift\nhold LeftShift\nrelease Shift\nmove 1 1"),
+              (std::vector{Held(0x01), Held(0x03), Held(0x01), With(Move(1, 1), 0x01)}));
+}
+
 TEST(ScriptTest, CommentsBlankLinesAndLineNumbers) {
     const ScriptLoad load = ParseScript("# a script\r\n\n   \n  wait 5   # settle\r\n"
                                         "\tkey Esc\n"
@@ -140,6 +172,14 @@ TEST(ScriptTest, BadLinesNameTheFileTheLineAndTheFault) {
         {"drag 1 2 3", "s.txt:1: usage: drag X1 Y1 X2 Y2"},
         {"shot", "s.txt:1: usage: shot FILE"},
         {"Wait 5", "s.txt:1: unknown command 'Wait'"},
+        {"hold", "s.txt:1: usage: hold KEY"},
+        {"release Ctrl Alt", "s.txt:1: usage: release KEY"},
+        {"hold Meta", "s.txt:1: hold: unknown key 'Meta' (Shift, LeftShift, RightShift, Ctrl or "
+                      "Alt)"},
+        {"release Ctrl", "s.txt:1: release: Ctrl is not held"},
+        {"hold Alt\nhold alt", "s.txt:2: hold: Alt is already held"},
+        {"hold RightShift\nrelease Shift", "s.txt:2: release: LeftShift is not held"},
+        {"hold Ctrl\nkey 1", "s.txt:2: key '1' gives no key code with the held keys"},
     };
     for (const Row& r : rows) {
         const ScriptLoad load = ParseScript(r.text, "s.txt");

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs every benchmark program of a build once at its small size (BENCH_SMOKE=1), so that a
+# benchmark that no longer runs fails CI. The figures of such a run mean nothing.
+# Usage: bench/run_smoke.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+build=${1:-build}
+[[ -d $build/bench ]] || { echo "no benchmarks in $build/bench" >&2; exit 1; }
+failed=0 ran=0
+for program in "$build"/bench/*; do
+    [[ -f $program && -x $program ]] || continue
+    ran=$((ran + 1))
+    if ! BENCH_SMOKE=1 "$program" --benchmark_min_time=0.000001 > "$program.smoke.log" 2>&1 \
+        || grep -q 'error_occurred\|ERROR OCCURRED' "$program.smoke.log"; then
+        echo "benchmark failed: $program" >&2
+        tail -20 "$program.smoke.log" >&2
+        failed=1
+    fi
+done
+echo "benchmark smoke run: $ran programs"
+exit "$failed"
