@@ -4,9 +4,10 @@
 // over cp time), the median times, and for the sparse row the peak resident memory and the
 // bytes the copy took on disk.
 //
-//   copy_compare [--pairs=N] [--scale=F] [--rows=small,case,large,sparse] [--cpu=N]
+//   operations_copy_compare [--pairs=N] [--scale=F] [--rows=small,case,large,sparse] [--cpu=N]
 //
-// --scale multiplies the file counts and sizes (0.01 runs every row once small, as CI does).
+// --scale multiplies the file counts and sizes. With BENCH_SMOKE=1 every row runs once at
+// 0.01 of its size (the smoke run of CI, whose Google Benchmark options are ignored).
 #include "filemanager/fsmodel/directory_node.h"
 #include "filemanager/fsmodel/progress_record.h"
 #include "tests/filemanager/fsmodel/fsmodel_test_support.h"
@@ -234,8 +235,13 @@ bool Pin(int cpu) {
 
 int main(int argc, char** argv) {
     Options options;
+    if (const char* smoke = std::getenv("BENCH_SMOKE"); smoke != nullptr && *smoke == '1') {
+        options.pairs = 1;
+        options.scale = 0.01;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg.rfind("--benchmark_", 0) == 0) continue;
         auto value = [&](const char* key) -> const char* {
             const std::size_t n = std::strlen(key);
             return arg.compare(0, n, key) == 0 ? arg.c_str() + n : nullptr;
