@@ -14,11 +14,13 @@
 #include "filemanager/windows/search_window.h"
 #include "filemanager/windows/tree_window.h"
 #include "kit/core/type_registry.h"
+#include "kit/dos/dos_layer.h"
 #include "kit/dos/drive.h"
 #include "kit/gfx/screen.h"
 #include "platform/clock/clock.h"
 #include "platform/display/presenter.h"
 #include "platform/dos/dos_services.h"
+#include "platform/dos/fault_injector.h"
 #include "platform/input/event_pump.h"
 #include "platform/input/program_end.h"
 #include "platform/input/script.h"
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,7 +54,31 @@ int Run() {
         std::fprintf(stderr, "NORP: %s\n", error.c_str());
         return 1;
     }
-    platform::dos::InstallServices(services.get());
+    // DOS_FAULTS makes chosen calls fail (read errors, full disks, denied writes), so that a
+    // real run can meet them.
+    std::unique_ptr<platform::dos::FaultInjector> faults;
+    if (const char* rules = std::getenv("DOS_FAULTS"); rules != nullptr && *rules != '\0') {
+        std::vector<platform::dos::FaultRule> parsed;
+        if (!platform::dos::ParseFaultRules(rules, parsed, error)) {
+            std::fprintf(stderr, "NORP: %s\n", error.c_str());
+            return 1;
+        }
+        faults = std::make_unique<platform::dos::FaultInjector>(*services);
+        for (platform::dos::FaultRule& rule : parsed)
+            faults->AddRule(std::move(rule));
+    }
+    platform::dos::InstallServices(faults ? static_cast<platform::dos::FileServices*>(faults.get())
+                                          : services.get());
+    // Spawn rules fail the programs the file manager starts.
+    platform::dos::PosixRunner hostRunner;
+    std::unique_ptr<platform::dos::InjectingRunner> injectingRunner;
+    if (faults) {
+        injectingRunner = std::make_unique<platform::dos::InjectingRunner>(*faults, hostRunner);
+        kit::SetProgramRunner(injectingRunner.get());
+    }
+    struct RunnerReset {
+        ~RunnerReset() { kit::SetProgramRunner(nullptr); }
+    } runnerReset;
 
     platform::ScriptLoad script = platform::ScriptFromEnvironment();
     if (!script.error.empty()) {

@@ -2,6 +2,7 @@
 // directory that holds its pictures and settings files; the desktop's programs are looked up
 // beside the shell itself.
 #include "platform/dos/environment.h"
+#include "platform/dos/fault_injector.h"
 #include "platform/dos/process.h"
 #include "platform/input/program_end.h"
 #include "platform/machine/machine.h"
@@ -10,6 +11,8 @@
 #include "shell/desktop/machine_host.h"
 #include "shell/graphics/graphics_core.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -30,6 +33,15 @@ int main() {
     try {
         platform::MachineConfig config = platform::MachineConfig::FromEnvironment();
         config.title = "Wenlo";
+        // DOS_FAULTS makes chosen calls of the DOS services fail, so that a real run can meet
+        // read errors, full disks and denied writes.
+        if (const char* rules = std::getenv("DOS_FAULTS"); rules != nullptr && *rules != '\0') {
+            std::string error;
+            if (!platform::dos::ParseFaultRules(rules, config.faults, error)) {
+                std::fprintf(stderr, "Wenlo: %s\n", error.c_str());
+                return 1;
+            }
+        }
         config.mirrorTextToStdout = true;
         // Closing the window asks "Shut down?", as Esc does.
         config.closeKey = EscKey;

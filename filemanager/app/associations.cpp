@@ -2,6 +2,7 @@
 #include "filemanager/app/associations.h"
 
 #include "filemanager/app/association_dialog.h"
+#include "filemanager/app/launcher.h"
 #include "filemanager/app/message_box.h"
 #include "filemanager/app/stream_types.h"
 #include "kit/core/resource_file.h"
@@ -149,10 +150,11 @@ std::string ResolveAssociationCommand(std::string_view command) {
     const auto first = command.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
     command.remove_prefix(first);
-    const auto blank = command.find(' ');
-    const std::string program = kit::FindOnPathList(command.substr(0, blank));
-    if (program.empty() || blank == std::string_view::npos) return program;
-    return program + std::string(command.substr(blank));
+    const SplitCommand typed = SplitAtFirstBlank(command);
+    std::string program;
+    // A found path that no stored form keeps whole is refused like one not found.
+    if (!StoredProgram(kit::FindOnPathList(typed.Program), program) || program.empty()) return {};
+    return JoinCommand(program, typed);
 }
 
 namespace {

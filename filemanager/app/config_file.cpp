@@ -101,6 +101,9 @@ ConfigReadResult ReadConfig(kit::Stream& stream, ProgramSettings& settings, Conf
     result.BadFields += std::max(bad, 0);
     StoredSystemColors colors{};
     stream.Read(colors.data(), colors.size());
+    // Past a damaged block the colours are no more to be trusted than the block was: the
+    // system's own stay, and are what is written back at exit.
+    const bool colorsSound = stream.Ok() && result.BadFields == 0;
 
     if (stream.Ok()) {
         const DisplaySettings& display = settings.Display;
@@ -112,11 +115,12 @@ ConfigReadResult ReadConfig(kit::Stream& stream, ProgramSettings& settings, Conf
             display.MouseAccelerationProfile != -1)
             host.SelectMouseAccelerationProfile(display.MouseAccelerationProfile);
         SetDateOrder(host, display.DateOrder);
-        host.SetSystemColors(colors);
+        if (colorsSound) host.SetSystemColors(colors);
         result.Applied = true;
 
         const std::string scheme = stream.ReadString();
-        if (stream.Ok() && !scheme.empty()) host.SetColorScheme(scheme);
+        if (colorsSound && stream.Ok() && !scheme.empty()) host.SetColorScheme(scheme);
+        result.ColorsTaken = colorsSound && stream.Ok();
         if (stream.Ok()) result.AssociationsTaken = associations.Load(stream);
     }
 

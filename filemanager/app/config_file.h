@@ -38,7 +38,10 @@ struct ConfigReadResult {
     bool DisplayTaken = false;       // the display settings block was read whole
     bool ConfirmationsTaken = false; // the confirmation flags
     bool ViewerCommandTaken = false; // the custom viewer command
-    bool Applied = false;            // mouse, date order and system colours were applied
+    bool Applied = false;            // mouse and date order were applied
+    // The system colours and the scheme were applied: only when every block before them
+    // was sound.
+    bool ColorsTaken = false;
     bool AssociationsTaken = false;  // the association list replaced the program's
     int BadFields = 0;               // fields that kept their default for a bad value
 };

@@ -159,9 +159,34 @@ bool IsTextFile(const LaunchFile& file) {
 }
 
 SplitCommand SplitAtFirstBlank(std::string_view command) {
+    if (command.starts_with('"')) {
+        const auto close = command.find('"', 1);
+        if (close != std::string_view::npos) {
+            SplitCommand split{std::string(command.substr(1, close - 1)), {}, false};
+            std::string_view rest = command.substr(close + 1);
+            split.Blank = rest.starts_with(' ');
+            if (split.Blank) rest.remove_prefix(1);
+            split.Options = std::string(rest);
+            return split;
+        }
+    }
     const auto blank = command.find(' ');
-    if (blank == std::string_view::npos) return {std::string(command), {}};
-    return {std::string(command.substr(0, blank)), std::string(command.substr(blank + 1))};
+    if (blank == std::string_view::npos) return {std::string(command), {}, false};
+    return {std::string(command.substr(0, blank)), std::string(command.substr(blank + 1)), true};
+}
+
+bool StoredProgram(std::string_view program, std::string& out) {
+    if (program.find(' ') == std::string_view::npos && !program.starts_with('"')) {
+        out = std::string(program);
+        return true;
+    }
+    if (program.find('"') != std::string_view::npos) return false;
+    out = "\"" + std::string(program) + "\"";
+    return true;
+}
+
+std::string JoinCommand(const std::string& storedProgram, const SplitCommand& typed) {
+    return typed.Blank ? storedProgram + " " + typed.Options : storedProgram;
 }
 
 bool QuoteFileName(std::string_view name, std::string& out) {
@@ -317,7 +342,14 @@ void EditCustomViewer() {
                 Notify(LaunchText::NotExecutable, {text});
             continue;
         }
-        std::string result = TrimBlanks(found);
+        std::string program;
+        if (!StoredProgram(TrimBlanks(found), program)) {
+            // No stored form gives this path back whole; a prefix of it must never run.
+            ShowFileError(BadNameError, FileOp::Execute, found, FileButtons::Ok);
+            text.clear();
+            continue;
+        }
+        std::string result = program;
         if (!split.Options.empty()) result += " " + split.Options;
         if (result.size() > LineMax) {
             // The configuration keeps at most 255 characters; nothing is cut.

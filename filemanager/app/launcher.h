@@ -67,12 +67,21 @@ struct ExecuteDialogData {
 };
 #pragma pack(pop)
 
-// A command as the user keeps it: the program (its first word) and the options after it.
+// A command as the user keeps it: the program (its first word, or the text in double quotes
+// that opens it, for a path that holds blanks) and the options after it.
 struct SplitCommand {
     std::string Program;
-    std::string Options; // the text after the first blank, as it stands
+    std::string Options; // the text after the blank that ends the program, as it stands
+    bool Blank = false;  // a blank followed the program
 };
 SplitCommand SplitAtFirstBlank(std::string_view command);
+
+// The program as a stored command keeps it, so that the split gives it back whole: in double
+// quotes when it holds a blank or starts with a quote. False when no form can (such a path
+// with a quote inside).
+bool StoredProgram(std::string_view program, std::string& out);
+// A command from a program found on the path and the options typed after it.
+std::string JoinCommand(const std::string& storedProgram, const SplitCommand& typed);
 
 // Quotes a file name for the command interpreter in use (one word however it is spelt; a
 // leading "-" becomes "./-"). False when the interpreter cannot hold the name.

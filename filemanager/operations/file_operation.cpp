@@ -5,6 +5,7 @@
 #include "kit/controls/button.h"
 #include "kit/controls/static_text.h"
 #include "kit/core/string_list.h"
+#include "kit/core/text.h"
 #include "kit/dialogs/message_box.h"
 #include "kit/views/application.h"
 #include "kit/views/desktop.h"
@@ -20,6 +21,9 @@ namespace {
 constexpr std::uint16_t ConfirmYesNo = 0x0303;
 constexpr std::uint16_t TextFlagsCentred = 0x2040;
 constexpr std::uint16_t TextFlagsParams = 0x0040;
+
+// The longest track line the progress dialog takes.
+constexpr std::size_t TrackLineLength = 127;
 
 std::string Caption(std::uint16_t id) {
     std::string text = OperationText(id);
@@ -164,19 +168,20 @@ bool FileOperation::ProgressCallback(std::uint8_t phase) {
         progress.Caption1 = Caption(ProgressText::Deleting);
         break;
     case ProgressFormat: {
-        char line[128];
         switch (progress.FormatStage) {
         case 0:
             progress.FromText = OperationText(ProgressText::Drive) + progress.FromText;
             break;
         case 1:
         case 2:
-            std::snprintf(line, sizeof line,
-                          OperationText(progress.FormatStage == 1 ? ProgressText::FormatingTrack
-                                                                  : ProgressText::VerifyingTrack)
-                              .c_str(),
-                          static_cast<int>(progress.Current), static_cast<int>(progress.Total));
-            progress.ToText = line;
+            // The text comes from the resource file: our formatter takes its conversions
+            // against the two numbers passed, never as a printf format.
+            progress.ToText = kit::FormatText(OperationText(progress.FormatStage == 1
+                                                                ? ProgressText::FormatingTrack
+                                                                : ProgressText::VerifyingTrack),
+                                              {static_cast<std::int32_t>(progress.Current),
+                                               static_cast<std::int32_t>(progress.Total)});
+            if (progress.ToText.size() > TrackLineLength) progress.ToText.resize(TrackLineLength);
             break;
         case 3:
             progress.ToText = OperationText(ProgressText::WritingSystem);

@@ -1,12 +1,14 @@
 // Opening the viewer windows on the desktop.
 #include "filemanager/viewers/open_viewers.h"
 
+#include "filemanager/app/file_error.h"
 #include "filemanager/app/message_box.h"
 #include "filemanager/app/program_seams.h"
 #include "filemanager/viewers/hex_viewer.h"
 #include "filemanager/viewers/image_viewer.h"
 #include "filemanager/viewers/text_viewer.h"
 #include "filemanager/viewers/viewer_common.h"
+#include "kit/core/string_list.h"
 #include "kit/views/application.h"
 #include "kit/views/desktop.h"
 
@@ -55,12 +57,25 @@ kit::View* OpenImageViewer(std::string_view dosPath) {
     kit::Application* app = kit::TheApplication();
     if (app == nullptr || app->GetDesktop() == nullptr) return nullptr;
     auto window = std::make_unique<ImageViewerWindow>(dosPath);
-    // A picture that could not be read: the kit's message for its status (157, 158).
+    // A picture that could not be read. A failed read of the file is reported as the hex
+    // viewer and copy report it; the picture's own faults get the kit's message for their
+    // status (157, 158), and a status without a text of its own the invalid-picture one.
     if (window->ImageView != nullptr && !window->Validate(0)) {
         const int status = window->ImageView->ImageStatus();
+        const kit::Stream* stream = window->ImageStream.get();
+        const bool readFailed =
+            stream != nullptr && stream->Status == kit::StreamError && stream->ErrorInfo != 0;
+        const std::int16_t readError =
+            readFailed ? static_cast<std::int16_t>(stream->ErrorInfo) : std::int16_t{0};
         window.reset();
-        ShowMessage(MessageText::ById(static_cast<std::uint16_t>(kit::BitmapMessageId(status))), {},
-                    MessageOption::Error | MessageOption::Ok);
+        if (readFailed) {
+            ReportFileError(readError, FileOp::Read, dosPath, FileButtons::Ok);
+            return nullptr;
+        }
+        std::uint16_t id = static_cast<std::uint16_t>(kit::BitmapMessageId(status));
+        if (kit::TheStringList().Get(id).empty())
+            id = static_cast<std::uint16_t>(kit::BitmapMessageId(kit::BitmapInvalid));
+        ShowMessage(MessageText::ById(id), {}, MessageOption::Error | MessageOption::Ok);
         return nullptr;
     }
     kit::View* view = app->AddWindowToDesktop(std::move(window));

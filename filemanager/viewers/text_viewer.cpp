@@ -113,6 +113,11 @@ void TextViewer::LoadFile(std::string_view dosPath) {
         reserved_ += cost;
         lines_.push_back(std::move(line));
     }
+    // A read that failed ends the text where it failed; it is reported as the hex viewer
+    // reports it, with the lines read before it kept.
+    if (file.Status == kit::StreamError && error == TextLoadError::None)
+        ReportFileError(static_cast<std::int16_t>(file.ErrorInfo), FileOp::Read, dosPath,
+                        FileButtons::Ok);
     lines_.shrink_to_fit();
     loadError_ = error;
     std::size_t longest = 0;

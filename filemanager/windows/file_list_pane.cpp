@@ -3,6 +3,7 @@
 #include "filemanager/windows/file_list_pane.h"
 
 #include "filemanager/app/display_settings.h"
+#include "filemanager/app/file_error.h"
 #include "filemanager/app/message_box.h"
 #include "filemanager/fsmodel/change_notify.h"
 #include "filemanager/fsmodel/directory_node.h"
@@ -150,6 +151,15 @@ bool FileListPane::ReadNextEntry(bool first) {
     }
     if (!found) {
         searchOpen_ = false;
+        // The end of the directory, a directory gone meanwhile (the tree follows that), or a
+        // read that failed (a damaged or missing diskette, a failing disk): that one is
+        // reported once, and the list shows what came before it.
+        namespace Code = platform::dos::ErrCode;
+        const kit::DosError error = kit::LastDosError();
+        if (error != 0 && error != Code::FileNotFound && error != Code::PathNotFound &&
+            error != Code::NoMoreFiles && Directory != nullptr)
+            ReportFileError(static_cast<std::int16_t>(error), FileOp::Read, Directory->GetPath(),
+                            FileButtons::Ok);
         return true;
     }
     if (SearchRecord.attr & (FileAttr::Directory | FileAttr::Volume)) return false;

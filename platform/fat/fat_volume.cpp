@@ -51,7 +51,14 @@ struct Found {
     bool isRoot = false;
     bool exists = false;
     Entry entry;
+    // The first clusters of the directories from the root (0) down to dir.
+    std::vector<std::uint32_t> ancestry;
+    bool OnPath(std::uint32_t cluster) const {
+        return std::find(ancestry.begin(), ancestry.end(), cluster) != ancestry.end();
+    }
 };
+
+enum class Lookup { Missing, Found, Ambiguous, Unsound };
 
 } // namespace
 
@@ -74,6 +81,11 @@ struct FatVolume::Impl {
         if (::stat(path.c_str(), &st) != 0) {
             mounted = false;
             return errno == ENOENT ? NotReady : GeneralFailure;
+        }
+        // Only a file or a device holds a medium; opening a FIFO would wait for a writer.
+        if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
+            mounted = false;
+            return GeneralFailure;
         }
         if (mounted && SameIdentity(st, layout.identity))
             return Ok;
@@ -150,16 +162,21 @@ struct FatVolume::Impl {
         return Ok;
     }
 
-    bool Find(std::uint32_t dir, std::string_view name, Entry& out) {
+    // The entry named name in dir. A damaged directory can hold two entries of one name:
+    // nothing tells which one a path means, so neither is taken.
+    Lookup Find(std::uint32_t dir, std::string_view name, Entry& out) {
         std::vector<Entry> entries;
         if (!layout.ReadDir(dir, entries))
-            return false;
+            return Lookup::Unsound;
+        Lookup result = Lookup::Missing;
         for (Entry& e : entries)
             if (dos::EqualsNoCase(e.name, name) || dos::EqualsNoCase(e.shortName, name)) {
+                if (result == Lookup::Found)
+                    return Lookup::Ambiguous;
                 out = std::move(e);
-                return true;
+                result = Lookup::Found;
             }
-        return false;
+        return result;
     }
 
     // Walks the directory parts; the result as Normalize gives it.
@@ -175,24 +192,37 @@ struct FatVolume::Impl {
             return Ok;
         }
         std::uint32_t dir = RootDir;
+        f.ancestry.push_back(RootDir);
         for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
             Entry e;
-            if (!Find(dir, parts[i], e) || !e.IsDir())
+            Lookup l = Find(dir, parts[i], e);
+            if (l == Lookup::Ambiguous)
+                return AccessDenied;
+            if (l != Lookup::Found || !e.IsDir())
                 return PathNotFound;
             if (spelled)
                 (*spelled)[i] = e.name;
+            // A subdirectory without a cluster, or one that leads back to a directory on
+            // its own path (a cycle that a walk of the tree would follow for ever).
+            if (e.cluster == 0 || f.OnPath(e.cluster))
+                return GeneralFailure;
             dir = e.cluster;
-            if (dir == 0)
-                return GeneralFailure; // a subdirectory without a cluster
+            f.ancestry.push_back(dir);
         }
         f.dir = dir;
         if (!lookLast)
             return Ok;
-        if (Find(dir, parts.back(), f.entry)) {
+        switch (Find(dir, parts.back(), f.entry)) {
+        case Lookup::Found:
             f.exists = true;
             if (spelled)
                 spelled->back() = f.entry.name;
             return Ok;
+        case Lookup::Ambiguous:
+            return AccessDenied;
+        case Lookup::Missing:
+        case Lookup::Unsound:
+            break;
         }
         return FileNotFound;
     }
@@ -544,6 +574,8 @@ Err FatVolume::FindFirst(const Parts& dirParts, std::string_view pattern, std::u
         return e == FileNotFound ? PathNotFound : e;
     if (!f.entry.IsDir())
         return PathNotFound;
+    if (!f.isRoot && (f.entry.cluster == 0 || f.OnPath(f.entry.cluster)))
+        return GeneralFailure;
     Layout& L = impl_->layout;
     std::uint32_t dir = f.isRoot ? RootDir : f.entry.cluster;
     std::vector<Entry> entries;

@@ -61,8 +61,13 @@ Machine::Machine(MachineConfig config)
       cpu_(config_.cpuid, config_.mmx), ems_(counters_, config_.emsPresent, config_.emsTotalPages,
                                              config_.emsHandles, config_.emsVersionBcd),
       files_(std::make_unique<dos::DosServices>(config_.drives, config_.dosOptions)),
-      dos_(*files_, config_.maxOpenFiles, config_.emsPresent ? EmsDriverVector : FarPtr{}),
+      faults_(config_.faults.empty() ? nullptr : std::make_unique<dos::FaultInjector>(*files_)),
+      dos_(faults_ ? static_cast<dos::FileServices&>(*faults_) : *files_, config_.maxOpenFiles,
+           config_.emsPresent ? EmsDriverVector : FarPtr{}),
       mouse_(&pump_.Mouse()), keys_(&pump_.Keys()) {
+    if (faults_)
+        for (const dos::FaultRule& rule : config_.faults)
+            faults_->AddRule(rule);
     card_.SetModeSetListener([this](const VideoState& state, bool keep) {
         VideoBios::ApplyModeToText(state, keep, text_);
         OnModeSet(state);

@@ -54,7 +54,9 @@ public:
     VideoCard& Video() { return card_; }
     Dac& Palette() { return card_.Palette(); }
     EventPump& Events() { return pump_; }
-    dos::FileServices& Files() { return *files_; }
+    dos::FileServices& Files() {
+        return faults_ ? static_cast<dos::FileServices&>(*faults_) : *files_;
+    }
     const MachineConfig& Config() const { return config_; }
 
     // Takes pending host events (the mouse handler runs from here).
@@ -91,6 +93,7 @@ private:
     Cpu cpu_;
     Ems ems_;
     std::unique_ptr<dos::DosServices> files_;
+    std::unique_ptr<dos::FaultInjector> faults_; // over files_ when the config has rules
     DosServices dos_;
     const MouseDriver* mouse_;
     const Keyboard* keys_;

@@ -6,6 +6,7 @@
 #include "platform/display/presenter.h"
 #include "platform/dos/dos_services.h"
 #include "platform/dos/drive_map.h"
+#include "platform/dos/fault_injector.h"
 #include "platform/input/script.h"
 #include "platform/vesa/mode_table.h"
 
@@ -31,6 +32,7 @@ struct MachineConfig {
     std::optional<uint16_t> closeKey; // a window close is queued as this key
     dos::DriveMap drives;             // empty: a drive for the start-up directory only
     dos::DosOptions dosOptions;       // start-up directory (relative names), labels file
+    std::vector<dos::FaultRule> faults; // calls of the DOS services made to fail (DOS_FAULTS)
     std::optional<Script> script;     // played instead of the host's input
     std::string title = "platform";   // the window's title
     int scale = 0;                    // window scale; 0 = the largest that fits

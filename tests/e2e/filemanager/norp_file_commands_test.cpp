@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using platform::e2e::RunResult;
@@ -48,14 +51,17 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    RunResult Run(const std::string& script) {
+    RunResult Run(const std::string& script, const std::string& faults = {}) {
         std::ofstream(dir / "script.txt") << script;
-        RunResult r = platform::e2e::RunProgram(
-            norp::e2e::StartIn(dir, dir / "norp"),
-            {"PLATFORM_DISPLAY=headless", norp::e2e::DriveMapIn(dir),
-             "XDG_DATA_HOME=" + (dir / "data").string(), "HOME=" + dir.string(), "NORP",
-             "PLATFORM_SCRIPT=" + (dir / "script.txt").string()},
-            std::chrono::seconds(60));
+        std::vector<std::string> env = {"PLATFORM_DISPLAY=headless",
+                                        norp::e2e::DriveMapIn(dir),
+                                        "XDG_DATA_HOME=" + (dir / "data").string(),
+                                        "HOME=" + dir.string(),
+                                        "NORP",
+                                        "PLATFORM_SCRIPT=" + (dir / "script.txt").string()};
+        if (!faults.empty()) env.push_back("DOS_FAULTS=" + faults);
+        RunResult r = platform::e2e::RunProgram(norp::e2e::StartIn(dir, dir / "norp"), env,
+                                                std::chrono::seconds(60));
         EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
         return r;
@@ -116,6 +122,58 @@ TEST_F(NorpFileCommands, TaggedFilesCopiedIntoAnotherWindowArriveAndItsTotalsFol
                     "' -crop 150x10+222+422 +repage -format '%#' info: 2>&1"),
               Shell("convert '" + (dir / "copied.bmp").string() +
                     "' -crop 150x10+222+422 +repage -format '%#' info: 2>&1"));
+}
+
+// DOS_FAULTS makes the copy's read of alpha fail after 4 bytes: the error box shows, the copy
+// leaves nothing in the target, the source stays.
+TEST_F(NorpFileCommands, ACopyThatMeetsAReadErrorReportsItAndLeavesNothingBehind) {
+    const RunResult r =
+        Run(Start + Click(TreeX, DocsY) + Click(ListX, FirstFileY) +
+                "key Ins\nwait 300\ntype C:\\dest\\alpha.txt\nkey Enter\nwait 1000\n" +
+                Shot("failed.bmp") + "key Enter\nwait 500\nkey Alt+X\nwait 500\n",
+            "read,31,4,0,C:\\DOCS\\ALPHA.TXT");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(Pixel("failed.bmp", 200, 173), "srgb(0,0,170)");
+    EXPECT_FALSE(fs::exists(dir / "dest" / "alpha.txt"));
+    EXPECT_TRUE(fs::is_empty(dir / "dest"));
+    EXPECT_TRUE(fs::exists(dir / "docs" / "alpha.txt"));
+}
+
+// Drive A: over a diskette image that cannot be read: choosing it reports the error once (its
+// box, gone after one Enter) instead of showing an empty disk.
+TEST_F(NorpFileCommands, AnUnreadableDisketteIsReportedOnceWhenChosen) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [](const fs::path&) {}},
+        {"empty", [](const fs::path& img) { std::ofstream(img, std::ios::binary); }},
+        {"truncated", [](const fs::path& img) { std::ofstream(img) << std::string(100, 'x'); }},
+        {"boot record zeros",
+         [](const fs::path& img) { std::ofstream(img) << std::string(1474560, '\0'); }},
+        {"FIFO", [](const fs::path& img) { ASSERT_EQ(::mkfifo(img.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / "a.img");
+        c.make(dir / "a.img");
+        const RunResult r =
+            Run(Start + "click 60 54\ntype a\nwait 500\n" + Shot("chosen.bmp") +
+                "key Enter\nwait 300\n" + Shot("after.bmp") + "key Alt+X\nwait 500\n");
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_EQ(Pixel("chosen.bmp", 200, 173), "srgb(0,0,170)");
+        EXPECT_NE(Pixel("after.bmp", 200, 173), "srgb(0,0,170)");
+        fs::remove(dir / "norp.CFG");
+    }
+    fs::remove(dir / "a.img");
+}
+
+// A rule the program cannot read ends the start with its message.
+TEST_F(NorpFileCommands, AMalformedFaultRuleStopsTheStart) {
+    const RunResult r = Run(Start, "read,31,4");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("DOS_FAULTS: rule 1"), std::string::npos) << r.err;
 }
 
 TEST_F(NorpFileCommands, AFileDraggedOntoTheTrashIsGoneAfterTheConfirmation) {

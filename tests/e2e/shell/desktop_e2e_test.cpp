@@ -238,6 +238,19 @@ TEST_F(ShellRun, DesktopAndStartMenuShowThePictures) {
     ExpectPicture(menu, "backgrnd.bmp", 0, 0, {{300, 100}, {200, 300}});
 }
 
+// DOS_FAULTS reaches the shell's DOS services: the desktop picture cannot be opened, and the
+// shell ends with the reader's message instead of showing the desktop.
+TEST_F(ShellRun, AFaultRuleMakesTheDesktopPictureFailToOpen) {
+    const RunResult r = Run("wait 200\nclick 10 465\nkey Esc\nclick 270 190\n",
+                            {"DOS_FAULTS=open,5,0,0,BACKGRND.BMP"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("backgrnd.bmp"), std::string::npos) << r.err;
+    // A rule the shell cannot read stops it with its message.
+    const RunResult bad = Run("wait 200\n", {"DOS_FAULTS=open,5"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("DOS_FAULTS: rule 1"), std::string::npos) << bad.err;
+}
+
 TEST_F(ShellRun, FileManagerIconRunsTheProgramThroughTheInterpreter) {
     Executable("record.sh", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"" +
                                 (dir / "command.txt").string() + "\"\n");

@@ -639,12 +639,47 @@ TEST_F(ConfigFileTest, DamagedFilesKeepTheDefaultsAndSaySo) {
                   c.CommandTaken ? KnownSettings().CustomViewerCommand : "");
         // Nothing is applied from a block that was not read whole, and a refused mouse value
         // never reaches the driver.
-        EXPECT_EQ(o.Host.ColorsSet.has_value(), c.Applied);
+        // The colours and the scheme only after blocks that were sound.
+        const bool colorsTaken = c.Applied && c.CommandTaken && !c.Defaulted && !c.FlagsDefaulted;
+        EXPECT_EQ(o.Host.ColorsSet.has_value(), colorsTaken);
+        EXPECT_EQ(o.Host.SchemeSet.has_value(), colorsTaken);
+        EXPECT_EQ(o.Result.ColorsTaken, colorsTaken);
         EXPECT_EQ(o.Host.MouseSet.has_value(), c.Applied && display.MouseHorizontalSpeed != 0);
         if (!c.AssociationsTaken) {
             EXPECT_TRUE(o.Associations.Items().empty());
             EXPECT_EQ(o.Associations.Limit(), AssociationListLimit);
         }
+        kit::TheHistory().Clear();
+    }
+}
+
+// A right header over a body of one repeated byte: the system's colours stay (they are what
+// makes the message readable), and the file written at exit reads back without complaint.
+TEST_F(ConfigFileTest, AFilledBodyKeepsTheSystemColoursAndWritesASoundFile) {
+    for (const std::uint8_t fill : {0x00, 0xFF, 0x10}) {
+        SCOPED_TRACE(static_cast<int>(fill));
+        boxes.Shown.clear();
+        Bytes data = WriteFullFile().Data;
+        data.resize(32);
+        data.resize(32 + 8000, fill);
+        ReadOutcome o = ReadFile(data);
+        EXPECT_EQ(boxes.Ids(), (std::vector<std::uint16_t>{ConfigText::Invalid}));
+        EXPECT_TRUE(o.Result.HeaderOk);
+        EXPECT_FALSE(o.Host.ColorsSet.has_value());
+        EXPECT_FALSE(o.Host.SchemeSet.has_value());
+
+        // At exit: the settings as read, the colours of the running system.
+        FakeHost running = KnownHost();
+        kit::MemoryStream saved;
+        saved.SetTypeRegistry(&WindowRegistry());
+        WriteConfig(saved, o.Settings, running, o.Associations);
+        FakeDesktop desktop;
+        WriteDesktopPart(saved, desktop);
+        boxes.Shown.clear();
+        ReadOutcome again = ReadFile(saved.Bytes());
+        EXPECT_TRUE(boxes.Shown.empty());
+        EXPECT_FALSE(again.Result.Damaged);
+        EXPECT_EQ(again.Host.ColorsSet, running.Colors);
         kit::TheHistory().Clear();
     }
 }

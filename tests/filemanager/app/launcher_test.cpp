@@ -347,6 +347,61 @@ TEST_F(Launcher, ADirectoryThatCannotBeEnteredRunsNothing) {
     EXPECT_TRUE(boxes.Shown.empty());
 }
 
+// A program whose path holds a blank runs whole, set as the custom editor or an association;
+// one whose path no stored command keeps whole is refused when it is set.
+TEST_F(Launcher, AProgramPathWithABlankRunsThatProgramOrIsRefused) {
+    WriteProgram("bin/sp");
+    WriteProgram("bin/sp ace/show");
+    WriteProgram("odd\"dir x/show");
+    const std::string show = bin + "/sp ace/show";
+    struct Case {
+        const char* what;
+        std::string typed;  // as the user types it
+        std::string stored; // the command kept; empty: refused
+        std::string line;   // the command line of a run on notes.txt
+    };
+    const std::vector<Case> cases = {
+        {"quoted path", "\"" + show + "\"", "\"" + show + "\"", "'" + show + "' notes.txt"},
+        {"quoted path and options", "\"" + show + "\" --edit -R", "\"" + show + "\" --edit -R",
+         "'" + show + "' --edit -R notes.txt"},
+        {"plain program", "sp -x", bin + "/sp -x", bin + "/sp -x notes.txt"},
+        {"found in a directory with a quote and a blank", "show", "", ""},
+    };
+    const std::string odd = drives.Host("odd\"dir x");
+    ScopedEnv twoDirs{"PATH", (bin + ":" + odd).c_str()};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The custom editor.
+        std::deque<std::string> answers = {c.typed};
+        kit::ModalDialogHook() = [&](kit::View&, void* record) {
+            if (answers.empty()) return EndCommand::Cancel;
+            PutLine(static_cast<std::uint8_t*>(record), answers.front());
+            answers.pop_front();
+            return EndCommand::Ok;
+        };
+        TheSettings().CustomViewerCommand.clear();
+        boxes.Shown.clear();
+        EditCustomViewer();
+        EXPECT_EQ(TheSettings().CustomViewerCommand, c.stored);
+        EXPECT_EQ(boxes.Shown.size(), c.stored.empty() ? 1u : 0u);
+        runner.requests.clear();
+        if (!c.stored.empty()) {
+            RunCustomViewer(Work("notes.txt"));
+            EXPECT_EQ(Only().argv, (Argv{"/bin/sh", "-c", c.line}));
+        }
+        // An association.
+        const std::string stored = ResolveAssociationCommand(c.typed + " ");
+        EXPECT_EQ(stored, c.stored.empty() ? "" : c.stored + " ");
+        if (c.stored.empty()) continue;
+        DoneAssociations();
+        InitAssociations();
+        Associate(".txt", stored);
+        runner.requests.clear();
+        RunFileDialog(Work("notes.txt"), false);
+        EXPECT_EQ(Only().argv, (Argv{"/bin/sh", "-c", c.line}));
+    }
+}
+
 // A runner that really starts the program but never waits on the terminal.
 class RealRunner : public platform::dos::PosixRunner {
 public:
@@ -402,6 +457,8 @@ TEST(LauncherCommands, SplittingACommand) {
         {"/bin/ed -R ", "/bin/ed", "-R "},
         {"/bin/ed  two", "/bin/ed", " two"},
         {"", "", ""},
+        {"\"/my tools/ed\"", "/my tools/ed", ""},
+        {"\"/my tools/ed\" -R ", "/my tools/ed", "-R "},
     };
     for (const Case& c : cases) {
         const SplitCommand s = SplitAtFirstBlank(c.Command);

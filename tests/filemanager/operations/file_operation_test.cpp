@@ -122,6 +122,37 @@ TEST_F(OperationTest, ProgressCaptionsFollowThePhases) {
     EXPECT_FALSE(kit::OperationGate::Active());
 }
 
+// The track line's text comes from the resource file: whatever conversions it holds, only the
+// two numbers are put in, and nothing else is read.
+TEST_F(OperationTest, TrackTextsFromTheResourceFileAreNeverPrintfFormats) {
+    struct Case {
+        const char* text;
+        const char* line;
+    };
+    for (const Case& c : std::vector<Case>{{"Track %d of %d", "Track 3 of 80"},
+                                           {"%s%s%s%s", ""},
+                                           {"%d %d %d %s", "3 80 0 "},
+                                           {"%n%p %d", "%n%p 3"},
+                                           {"100%% %05d", "100% 00003"}}) {
+        SCOPED_TRACE(c.text);
+        std::vector<kit::KitText> texts(ProgramTexts().begin(), ProgramTexts().end());
+        for (kit::KitText& t : texts)
+            if (t.Id == ProgressText::FormatingTrack) t.Text = c.text;
+        int clash = -1;
+        auto strings = BuildStringList(kit::KitTexts(), texts, clash);
+        ASSERT_TRUE(strings);
+        kit::InstallStringList(std::move(strings));
+        FileOperation op(src, list.get(), nullptr);
+        op.OpenProgress(ProgressText::FormattingDrive);
+        op.progress.FormatStage = 1;
+        op.progress.Current = 3;
+        op.progress.Total = 80;
+        CallProgress(ProgressFormat, op.progress);
+        EXPECT_EQ(op.progress.ToText, c.line);
+        op.CloseProgress();
+    }
+}
+
 TEST_F(OperationTest, CopyFilesAsksByTheCountAndAnnouncesStartEndAndChanges) {
     FileOperation op(src, list.get(), nullptr);
     op.target = dst;

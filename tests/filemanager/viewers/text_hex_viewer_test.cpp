@@ -120,6 +120,23 @@ TEST_F(TextViewerTest, ShortMemoryGivesBackFortyLines) {
     EXPECT_EQ(budget.Used(), 0u);
 }
 
+TEST_F(TextViewerTest, ReadErrorIsReportedWithTheLinesBeforeIt) {
+    platform::dos::FaultRule rule;
+    rule.op = platform::dos::FaultOp::Read;
+    rule.pattern = "C:\\T.TXT";
+    rule.error = 31;
+    rule.after = 6;
+    drives_.Faults().AddRule(rule);
+    Write("t.txt", "one\ntwo\nthree\n");
+    TextViewer v(kit::Rect{0, 0, 100, 100}, nullptr, nullptr, "C:\\T.TXT");
+    EXPECT_LE(v.Lines().size(), 2u);
+    ASSERT_EQ(FileReports.size(), 1u);
+    EXPECT_EQ(FileReports[0].Op, FileOp::Read);
+    EXPECT_EQ(FileReports[0].Code, 31);
+    EXPECT_EQ(FileReports[0].Name, "C:\\T.TXT");
+    EXPECT_TRUE(Messages.empty());
+}
+
 TEST_F(TextViewerTest, MissingFileIsReportedAndTheViewStaysEmpty) {
     TextViewer v(kit::Rect{0, 0, 100, 100}, nullptr, nullptr, "C:\\NONE.TXT");
     EXPECT_TRUE(v.Lines().empty());

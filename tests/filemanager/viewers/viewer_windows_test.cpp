@@ -211,6 +211,34 @@ TEST_F(ViewerWindows, FailedPicturesGiveTheKitsMessageAndNoWindow) {
     EXPECT_EQ(Desk().Count(), before);
 }
 
+// A picture whose read fails part way (a damaged diskette's chain, a failing disk) is reported
+// as a read error of the file, as the hex viewer reports it, and opens no window.
+TEST_F(ViewerWindows, APictureWhoseReadFailsIsReportedAsAReadError) {
+    for (const char* name : {"P.BMP", "P.PCX", "P.JPG"}) {
+        SCOPED_TRACE(name);
+        WritePicture(name, 64, 64);
+        drives_.Faults().ClearRules();
+        platform::dos::FaultRule rule;
+        rule.op = platform::dos::FaultOp::Read;
+        rule.pattern = std::string("C:\\") + name;
+        rule.error = 31;
+        rule.after = 40;
+        drives_.Faults().AddRule(rule);
+        Messages.clear();
+        FileReports.clear();
+        const int before = Desk().Count();
+        EXPECT_EQ(OpenImageViewer(std::string("C:\\") + name), nullptr);
+        ASSERT_EQ(FileReports.size(), 1u);
+        EXPECT_EQ(FileReports[0].Code, 31);
+        EXPECT_EQ(FileReports[0].Op, FileOp::Read);
+        EXPECT_EQ(FileReports[0].Name, std::string("C:\\") + name);
+        for (const testing::Shown& shown : Messages)
+            EXPECT_FALSE(shown.Text.empty()) << shown.Id;
+        EXPECT_EQ(Desk().Count(), before);
+    }
+    drives_.Faults().ClearRules();
+}
+
 TEST_F(ViewerWindows, JpegDecodeShowsItsMessagesWindowWhileItRuns) {
     testing::ScratchDir dir;
     const testing::Bytes jpeg = testing::MakeJpeg(dir, 200, 150, false, "-progressive");
