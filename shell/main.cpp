@@ -1,8 +1,9 @@
-// Wenlo: the desktop shell. It runs on the emulated PC, in a window or headless, from the
-// directory that holds its pictures and settings files; the desktop's programs are looked up
-// beside the shell itself.
+// Wenlo: the desktop shell. It runs on the emulated PC, in a window or headless, in the
+// directory that holds its pictures and settings files (its own); the desktop's programs are
+// looked up beside the shell itself and start in the directory the shell was started from.
 #include "platform/dos/environment.h"
 #include "platform/dos/fault_injector.h"
+#include "platform/dos/file_services.h"
 #include "platform/dos/process.h"
 #include "platform/input/program_end.h"
 #include "platform/machine/machine.h"
@@ -53,6 +54,12 @@ int main() {
         wenlo::LibraryBinding library(core);
         platform::dos::PosixRunner runner;
         wenlo::MachineHost host(machine, runner, ShellDirectory());
+        // Both are DOS paths: the DOS layer gives the program's and the start-up directory
+        // a drive of their own when no drive shows them.
+        platform::dos::FileServices& files = machine.Files();
+        files.CurrentDirectory(0, host.ProgramDirectory);
+        if (std::string own; files.DosPathOfHost(ShellDirectory(), own) == 0)
+            files.ChangeDirectory(own, true);
         wenlo::DesktopShell shell(library, host);
         return shell.StartShell();
     } catch (const platform::ProgramEnded& end) {

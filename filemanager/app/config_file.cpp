@@ -4,6 +4,7 @@
 #include "filemanager/app/message_box.h"
 #include "kit/core/history.h"
 #include "kit/dos/dos_layer.h"
+#include "kit/gfx/cp437_text.h"
 #include "platform/dos/environment.h"
 #include "platform/dos/file_services.h"
 
@@ -199,7 +200,11 @@ std::string ConfigFile::ResolveName() {
         if (error == 0) error = kit::NormalizePath(dosPath, NameOptions, full);
         // A file not made yet (2) is a good name: it is created at shut-down.
         if ((error == 0 || error == 2) && !full.empty()) return full;
-        ShowMessage(MessageText::ById(ConfigText::BadVariable), {value}, 0x401);
+        // A host path that is there but outside every drive is told as such.
+        const std::uint16_t text = error == platform::dos::ErrCode::InvalidDrive
+                                       ? ConfigText::OnNoDrive
+                                       : ConfigText::BadVariable;
+        ShowMessage(MessageText::ById(text), {kit::Utf8ToCp437(value)}, 0x401);
     }
     return kit::ProgramDirectory() + kit::ProgramName() + ".CFG";
 }
@@ -209,7 +214,7 @@ bool ConfigFile::OpenForReading() {
                                                    &Services());
     if (reader_->Ok()) return true;
     reader_.reset();
-    ShowMessage(MessageText::ById(ConfigText::Missing), {name_}, 0x401);
+    ShowMessage(MessageText::ById(ConfigText::Missing), {kit::Utf8ToCp437(name_)}, 0x401);
     return false;
 }
 

@@ -28,6 +28,7 @@ constexpr std::uint16_t WriteError = 11421;  // "Error %d writing config file"
 constexpr std::uint16_t Invalid = 11422;     // "Invalid configuration file! ..."
 constexpr std::uint16_t BadVariable = 11462; // the NORP variable names no directory
 constexpr std::uint16_t Missing = 11463;     // the file does not exist
+constexpr std::uint16_t OnNoDrive = 11465;   // the NORP variable names a host path no drive has
 } // namespace ConfigText
 
 struct ConfigReadResult {

@@ -1,8 +1,5 @@
-// The date-order setter and the association list kept as read.
+// The date-order setter.
 #include "filemanager/app/config_parts.h"
-
-#include "kit/core/collection.h"
-#include "kit/core/stream.h"
 
 #include <algorithm>
 
@@ -10,50 +7,6 @@ namespace norp {
 
 void SetDateOrder(ConfigHost& host, std::uint16_t value) {
     host.SetCountryDateFormat(std::min<std::uint16_t>(value, 2));
-}
-
-void KeptAssociationList::Store(kit::Stream& stream) const {
-    const std::uint16_t count = static_cast<std::uint16_t>(items_.size());
-    stream.WriteU16(count);
-    stream.WriteU16(std::max(limit_, count));
-    stream.WriteU16(delta_);
-    for (const Item& item : items_) {
-        stream.WriteU16(AssociationStreamType);
-        stream.WriteFixedString(item.Extension, 255);
-        stream.WriteString(item.Command);
-        stream.WriteU8(item.Flags);
-    }
-}
-
-bool KeptAssociationList::Load(kit::Stream& stream) {
-    const std::uint16_t count = stream.ReadU16();
-    const std::uint16_t limit = stream.ReadU16();
-    const std::uint16_t delta = stream.ReadU16();
-    if (!stream.Ok()) return false;
-    if (count > limit || limit > kit::MaxCollectionSize) {
-        stream.Error(kit::StreamDataError, count);
-        return false;
-    }
-    std::vector<Item> items;
-    items.reserve(count);
-    for (int i = 0; i < count && stream.Ok(); ++i) {
-        const std::uint16_t type = stream.ReadU16();
-        if (!stream.Ok()) break;
-        if (type != AssociationStreamType) {
-            stream.Error(kit::StreamGetError, type);
-            break;
-        }
-        Item item;
-        item.Extension = stream.ReadFixedString(255);
-        item.Command = stream.ReadString();
-        item.Flags = stream.ReadU8() & 0x03;
-        items.push_back(std::move(item));
-    }
-    if (!stream.Ok()) return false;
-    items_ = std::move(items);
-    limit_ = limit;
-    delta_ = delta;
-    return true;
 }
 
 } // namespace norp

@@ -1,8 +1,7 @@
 // What the configuration file takes from and gives to the rest of the program: the kit's
 // video mode, mouse, country date format, system colours and colour scheme (ConfigHost), the
 // association list (AssociationPart) and the saved windows with the trash icon (DesktopPart).
-// The application connects them; KeptAssociationList stands in until the association list
-// exists and carries a stored list through a run unchanged.
+// The application connects them.
 #pragma once
 
 #include "kit/core/object.h"
@@ -75,30 +74,6 @@ public:
 // Capacity and growth of a new association list.
 constexpr std::uint16_t AssociationListLimit = 10;
 constexpr std::uint16_t AssociationListDelta = 5;
-
-// Keeps the association list read from the file, checked item by item, and writes it back as
-// it was read (with zeros after each text); an empty list when none was read.
-class KeptAssociationList : public AssociationPart {
-public:
-    struct Item {
-        std::string Extension;
-        std::string Command;
-        std::uint8_t Flags = 0; // bit 0 prompt for parameters, bit 1 wait for Esc
-        bool operator==(const Item&) const = default;
-    };
-
-    void Store(kit::Stream& stream) const override;
-    bool Load(kit::Stream& stream) override;
-
-    const std::vector<Item>& Items() const { return items_; }
-    std::uint16_t Limit() const { return limit_; }
-    std::uint16_t Delta() const { return delta_; }
-
-private:
-    std::vector<Item> items_;
-    std::uint16_t limit_ = AssociationListLimit;
-    std::uint16_t delta_ = AssociationListDelta;
-};
 
 struct TrashPosition {
     std::int16_t X = 0, Y = 0;

@@ -3,6 +3,7 @@
 
 #include "filemanager/app/message_box.h"
 #include "kit/core/string_list.h"
+#include "kit/gfx/cp437_text.h"
 
 #include <array>
 #include <string>
@@ -37,12 +38,13 @@ std::uint8_t AnswerForCommand(std::uint16_t command) {
 
 std::uint8_t ShowFileError(std::int16_t code, std::uint16_t op, std::string_view name,
                            std::uint16_t buttons) {
-    const std::string nameText(name);
+    // Names are the host's bytes; the box draws code page 437.
+    const std::string nameText = kit::Utf8ToCp437(name);
     // The code keeps its value for the message; above the last code with a text it is
     // looked up as an unknown error.
     const int shownCode = code;
     const int lookupCode = code > FileErrorCode::LastWithText ? FileErrorCode::Unknown : code;
-    const std::string opText = ListText(OpBaseText + op);
+    std::string opText = ListText(OpBaseText + op);
 
     std::uint16_t command;
     if (lookupCode <= FileErrorCode::Question) {
@@ -54,6 +56,9 @@ std::uint8_t ShowFileError(std::int16_t code, std::uint16_t op, std::string_view
     } else {
         std::string errorText = ListText(ErrorBaseText + lookupCode);
         if (errorText.empty()) errorText = ListText(ErrorBaseText + UndefinedErrorCode);
+        // The error form runs the operation text on after the closing parenthesis: a text
+        // that starts with a word ("executing", "formatting drive") needs its blank.
+        if (!opText.empty() && opText[0] != ' ' && opText[0] != '.') opText.insert(0, 1, ' ');
         const std::array<kit::FormatParam, 4> params = {
             kit::FormatParam(static_cast<std::int32_t>(shownCode)), kit::FormatParam(errorText),
             kit::FormatParam(opText), kit::FormatParam(nameText)};

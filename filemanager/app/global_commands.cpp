@@ -13,6 +13,7 @@
 #include "kit/dialogs/dialog.h"
 #include "kit/dialogs/system_dialogs.h"
 #include "kit/dos/dos_layer.h"
+#include "kit/gfx/cp437_text.h"
 #include "kit/views/desktop.h"
 #include "kit/views/window.h"
 #include "platform/dos/process.h"
@@ -275,7 +276,7 @@ bool FileManagerApp::RunInDirectory(const std::string& directory, bool shell,
     // Remembered before anything changes, so that "change back" really goes back.
     const std::string saved = kit::CurrentDirOfDrive(0);
     if (kit::DosError err = kit::ChangeDir(directory); err != 0) {
-        ShowMessage(MessageText::ById(ChangeDirFailedText), {directory},
+        ShowMessage(MessageText::ById(ChangeDirFailedText), {kit::Utf8ToCp437(directory)},
                     MessageOption::Error | MessageOption::Ok);
         return false;
     }
@@ -317,17 +318,22 @@ void FileManagerApp::RunCommandLine() {
     std::string name, parent;
     seams_.FocusedItemPath(item, parent, name);
     if (!parent.empty()) directory = parent;
+    // The dialog shows code page 437; what the user leaves of the preset keeps the host's
+    // bytes, and typed letters become the host's.
+    std::string preset;
     if (!name.empty()) {
         std::string quoted;
         platform::dos::Interpreter shell =
             platform::dos::ChooseInterpreter(platform::dos::Services());
         // A name that cannot be quoted or does not fit the line leaves the line empty.
         if (platform::dos::QuoteForCommandLine(name, shell.slashC, quoted) && quoted.size() <= 255)
-            PutString(data.CommandLine, 255, quoted);
+            preset = quoted;
     }
-    data.Directory = directory.c_str();
+    PutString(data.CommandLine, 255, kit::Utf8ToCp437(preset));
+    const std::string shownDirectory = kit::Utf8ToCp437(directory);
+    data.Directory = shownDirectory.c_str();
     if (kit::RunModalDialog("RunDialog", &data) != Command::Ok) return;
-    const std::string line = TrimBlanks(GetString(data.CommandLine));
+    const std::string line = TrimBlanks(kit::EditedHostText(GetString(data.CommandLine), preset));
     if (line.empty()) return;
     RunInDirectory(directory, false, line);
 }

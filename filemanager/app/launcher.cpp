@@ -10,6 +10,7 @@
 #include "kit/core/string_list.h"
 #include "kit/core/text.h"
 #include "kit/dialogs/dialog.h"
+#include "kit/gfx/cp437_text.h"
 #include "kit/views/application.h"
 #include "kit/views/window.h"
 #include "platform/dos/file_services.h"
@@ -120,11 +121,13 @@ bool AskParameters(const std::string& program, std::string& parameters) {
         ShowFileError(PathTooLongError, FileOp::Execute, program, FileButtons::Ok);
         return false;
     }
+    // Shown in code page 437; what the user leaves of the preset keeps the host's bytes.
+    const std::string shownProgram = kit::Utf8ToCp437(program), preset = parameters;
     ExecuteDialogData data;
-    data.Program = program.c_str();
-    PutLine(data.Parameters, parameters);
+    data.Program = shownProgram.c_str();
+    PutLine(data.Parameters, kit::Utf8ToCp437(preset));
     if (kit::RunModalDialog("ExeDlg", &data) != EndCommand::Ok) return false;
-    parameters = GetLine(data.Parameters);
+    parameters = kit::EditedHostText(GetLine(data.Parameters), preset);
     return true;
 }
 
@@ -263,7 +266,7 @@ void RunFileDialog(const LaunchFile& file, bool ask) {
     if (!DirectoryUsable(file)) {
         // The path goes in as a parameter: a "%" in it is not a format field.
         const std::string text(kit::TheStringList().Get(LaunchText::CannotPrepare));
-        ShowMessage(MessageText::Of(text + "%s"), {file.Path()},
+        ShowMessage(MessageText::Of(text + "%s"), {kit::Utf8ToCp437(file.Path())},
                     MessageOption::Error | MessageOption::Ok);
         return;
     }
@@ -339,7 +342,7 @@ void EditCustomViewer() {
             if (text.empty())
                 Notify(LaunchText::NotOnPath, {});
             else
-                Notify(LaunchText::NotExecutable, {text});
+                Notify(LaunchText::NotExecutable, {kit::Utf8ToCp437(text)});
             continue;
         }
         std::string program;

@@ -6,6 +6,7 @@
 #include "filemanager/app/program_seams.h"
 #include "kit/dos/dos_layer.h"
 #include "kit/gfx/bmp_file.h"
+#include "kit/gfx/cp437_text.h"
 #include "kit/views/application.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ CaptureResult SaveScreenAsBitmap(kit::Application& app, std::string_view fileNam
                     static_cast<std::size_t>(rect.Width()));
 
     const std::uint16_t answer =
-        ShowMessage(MessageText::Of("Save captured image to %s?"), {kit::FormatParam(path)},
+        ShowMessage(MessageText::Of("Save captured image to %s?"), {kit::Utf8ToCp437(path)},
                     MessageOption::Confirmation | MessageOption::Yes | MessageOption::No);
     if (answer != EndCommand::Yes) return CaptureResult::Declined;
     const int status = kit::SaveBitmapFile(*image, path);

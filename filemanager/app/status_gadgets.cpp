@@ -79,14 +79,33 @@ std::string HeapView::FormatAmount(std::uint64_t amount) const {
     return FormatAmountText(amount, ThousandsSeparator);
 }
 
+std::uint32_t HeapView::Ticks() const {
+    if (ReadTicks) return ReadTicks();
+    if (const kit::Application* app = App()) return app->Pump().Time().TickCount();
+    return 0;
+}
+
 void HeapView::Draw(kit::DrawContext& dc) {
-    LastFree = ReadFree ? ReadFree() : 0;
+    // The amount the last update read; the host is asked only before the first reading.
+    if (!read_) {
+        LastFree = ReadFree ? ReadFree() : 0;
+        LastTicks = Ticks();
+        read_ = true;
+    }
     DrawGadget(*this, dc, FormatAmount(LastFree));
 }
 
 void HeapView::Update() {
+    // The host's figures are read once per update, at most once a second (18 ticks) like the
+    // clock's: the amount moves all the time, and each change is a redraw.
+    const std::uint32_t ticks = Ticks();
+    if (read_ && ticks - LastTicks < 18) return;
+    LastTicks = ticks;
     const std::uint64_t now = ReadFree ? ReadFree() : 0;
-    if (now != LastFree) DrawView();
+    const bool changed = !read_ || now != LastFree;
+    LastFree = now;
+    read_ = true;
+    if (changed) DrawView();
 }
 
 // --- ClockView --------------------------------------------------------------------------------

@@ -40,15 +40,22 @@ public:
     // can report (textWidth pixels) would not fit.
     HeapView(const kit::Rect& bounds, int charWidth, int barWidth, int textWidth = 0);
 
-    std::uint64_t LastFree = 0; // the amount shown last
+    std::uint64_t LastFree = 0;  // the amount shown last
+    std::uint32_t LastTicks = 0; // tick count of the last reading
     char ThousandsSeparator = GadgetThousandsSeparator;
-    // Where the amount comes from (the host's available memory; tests replace it).
+    // Where the amount and the tick count come from (the host's available memory and the
+    // application's clock; tests replace them).
     std::function<std::uint64_t()> ReadFree = platform::dos::AvailableMemory;
+    std::function<std::uint32_t()> ReadTicks;
 
     virtual std::string FormatAmount(std::uint64_t amount) const;
     void Draw(kit::DrawContext& dc) override;
     void Update() override;
     std::string_view ColorTable() const override;
+
+private:
+    std::uint32_t Ticks() const;
+    bool read_ = false; // LastFree holds a reading
 };
 
 // The clock's format: a blank, hours, minutes and seconds of two digits each, then "am"; the

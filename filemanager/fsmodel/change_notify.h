@@ -40,5 +40,9 @@ void SetChangeNotifier(kit::View* view, ChangeNotifyFunction proc);
 void SendChangeNotice(std::uint16_t command, void* info);
 // CmdPathChanged with the node's path (a copy, valid during the call) through the pair.
 void NotifyDirChanged(const DirectoryNode& node);
+// Whether a CmdPathChanged notice (its path; nil for every directory) concerns the directory
+// of node: its own path, or another path to the same host directory (a second letter, a
+// link). A directory that no longer exists takes every notice: what it lists is stale.
+bool NoticeConcerns(const std::string* path, const DirectoryNode& node);
 
 } // namespace norp

@@ -317,6 +317,30 @@ bool IsInsidePath(const DirectoryNode& a, const DirectoryNode& b) {
     return pa.size() > pb.size() && pa.compare(0, pb.size(), pb) == 0 && pa[pb.size()] == '\\';
 }
 
+namespace {
+
+// The host identity of a DOS path; a drive alone ("C:") stands for its root here.
+bool IdentityOf(std::string_view path, dos::HostId& id) {
+    if (!dos::HaveServices()) return false;
+    std::string full(path);
+    if (full.size() == 2 && full[1] == ':') full += '\\';
+    return dos::Services().Identity(full, id) == 0;
+}
+
+} // namespace
+
+bool SameHostDirectory(const DirectoryNode& a, const DirectoryNode& b) {
+    if (&a == &b || (a.drive == b.drive && a.GetPath() == b.GetPath())) return true;
+    dos::HostId ia, ib;
+    return IdentityOf(a.DosPath(), ia) && IdentityOf(b.DosPath(), ib) && ia == ib;
+}
+
+bool PathNamesDirectory(std::string_view path, const DirectoryNode& node) {
+    if (path == node.GetPath()) return true;
+    dos::HostId ia, ib;
+    return IdentityOf(path, ia) && IdentityOf(node.DosPath(), ib) && ia == ib;
+}
+
 bool IsChildOf(const DirectoryNode& a, const DirectoryNode& b) {
     return a.parent != nullptr && a.parent->GetPath() == b.GetPath();
 }

@@ -214,6 +214,11 @@ int CountTreeNodes(const DirectoryNode& node);
 bool IsInsidePath(const DirectoryNode& a, const DirectoryNode& b);
 // a is not a root and its parent's path equals b's.
 bool IsChildOf(const DirectoryNode& a, const DirectoryNode& b);
+// Whether a and b are one host directory: the same drive and path, else the same device and
+// inode (two letters on one directory, a link); false when either cannot be read.
+bool SameHostDirectory(const DirectoryNode& a, const DirectoryNode& b);
+// Whether the DOS path names the directory of node, by the same rule.
+bool PathNamesDirectory(std::string_view path, const DirectoryNode& node);
 // Whether the entry names ".", "..": the only names a directory scan skips.
 bool IsDotEntry(std::string_view name);
 

@@ -7,6 +7,7 @@
 #include "kit/core/string_list.h"
 #include "kit/core/text.h"
 #include "kit/dialogs/message_box.h"
+#include "kit/gfx/cp437_text.h"
 #include "kit/views/application.h"
 #include "kit/views/desktop.h"
 #include "kit/views/operation_gate.h"
@@ -150,8 +151,10 @@ void FileOperation::CloseProgress() {
 void FileOperation::RefreshDialog() {
     dialogData[0] = progress.Caption1.c_str();
     dialogData[1] = progress.Caption2.c_str();
-    dialogData[2] = progress.FromText.c_str();
-    dialogData[3] = progress.ToText.c_str();
+    shownFrom = kit::Utf8ToCp437(progress.FromText);
+    shownTo = kit::Utf8ToCp437(progress.ToText);
+    dialogData[2] = shownFrom.c_str();
+    dialogData[3] = shownTo.c_str();
 }
 
 bool FileOperation::ProgressCallback(std::uint8_t phase) {

@@ -148,6 +148,7 @@ public:
     kit::View* dropTarget = nullptr;
     ProgressDialog* dialog = nullptr;
     const char* dialogData[4] = {}; // Caption1, Caption2, FromText, ToText
+    std::string shownFrom, shownTo; // FromText and ToText in code page 437, as drawn
     ProgressRecord progress;
 
     // --- Progress ------------------------------------------------------------------------

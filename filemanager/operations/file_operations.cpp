@@ -8,6 +8,7 @@
 #include "filemanager/operations/file_operation.h"
 #include "filemanager/operations/operation_support.h"
 #include "kit/dos/dos_layer.h"
+#include "kit/gfx/cp437_text.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,6 +22,11 @@ constexpr std::uint16_t WarningYesNo = 0x0300;
 
 const ConfirmationFlags& Confirm() {
     return TheSettings().Confirmations;
+}
+
+// A host path as the question boxes draw it.
+std::string Shown(const std::string& path) {
+    return kit::Utf8ToCp437(path);
 }
 
 // The first tagged item of a list, nil when none.
@@ -77,11 +83,11 @@ bool FileOperation::CopyFiles() {
         bool yes;
         if (several) {
             yes = Confirmed(moving ? OperationMessage::MoveTagged : OperationMessage::CopyTagged,
-                            {target->GetPath()});
+                            {Shown(target->GetPath())});
         } else {
             FileItem* item = FirstTagged(*list);
             yes = Confirmed(moving ? OperationMessage::MoveFile : OperationMessage::CopyFile,
-                            {item->GetPath(), target->GetPath() + "\\" + item->name});
+                            {Shown(item->GetPath()), Shown(target->GetPath() + "\\" + item->name)});
         }
         if (!yes) return false;
     }
@@ -114,7 +120,7 @@ bool FileOperation::CopyDirectory(bool intoNewSubdirectory) {
         const std::uint16_t id =
             moving ? (subdirs ? OperationMessage::MoveTree : OperationMessage::MoveDirectory)
                    : (subdirs ? OperationMessage::CopyTree : OperationMessage::CopyDirectory);
-        if (!Confirmed(id, {source->GetPath(), to})) return false;
+        if (!Confirmed(id, {Shown(source->GetPath()), Shown(to)})) return false;
     }
     if (nested) {
         if (target->hasSubdirectories && !target->HasChildren()) target->Rescan(true, false);
@@ -127,17 +133,21 @@ bool FileOperation::CopyDirectory(bool intoNewSubdirectory) {
     DirectoryNode* parent = source->parent;
     OpenProgress(moving ? ProgressText::MovingDirectory : ProgressText::CopyingDirectory);
     SendToDesktop(OperationBroadcast::CmdOperationStart, this);
+    bool complete;
     {
         std::optional<DriveAtRoot> atRoot;
         if (moving) atRoot.emplace(source->drive);
         // The source node may be freed by a complete move: the parent is read first.
         DirectoryNode* moved = source;
-        target->CopyTree(moved, moving, progress);
+        complete = target->CopyTree(moved, moving, progress);
     }
     CloseProgress();
     if (moving) source = parent;
     SendToDesktop(OperationBroadcast::CmdOperationEnd, this);
     BroadcastDirChanged(target);
+    // A walk that stopped partway (an error, Cancel) may have left any directory it reached
+    // changed, the source's among them: every listing is read again.
+    if (!complete) BroadcastDirChanged(nullptr);
     return true;
 }
 
@@ -151,8 +161,16 @@ bool FileOperation::CopyFileAs(FileItem& item, const std::string& path) {
         return false;
     }
     std::string dir, name, ext;
-    kit::SplitPath(path, dir, name, ext);
-    name += ext;
+    std::uint8_t attr = 0;
+    if (kit::GetFileAttributes(path, attr) == 0 && (attr & FileAttr::Directory) != 0) {
+        // A directory as the target takes the file under its own name, as with several.
+        dir = kit::AddTrailingBackslash(path);
+        name = item.name;
+    } else {
+        kit::SplitPath(path, dir, name, ext);
+        name += ext;
+    }
+    kit::ClearDosError();
     std::unique_ptr<DirectoryNode> root;
     DirectoryNode* node = drive->FindDirectory(dir, root);
     if (node == nullptr) return false;
@@ -182,7 +200,7 @@ bool FileOperation::DeleteFiles() {
         if (Confirm().DeleteMultipleFiles && !Confirmed(OperationMessage::DeleteTagged, {}))
             return false;
     } else if (Confirm().DeleteSingleFile &&
-               !Confirmed(OperationMessage::DeleteFile, {FirstTagged(*list)->GetPath()})) {
+               !Confirmed(OperationMessage::DeleteFile, {Shown(FirstTagged(*list)->GetPath())})) {
         return false;
     }
     kind = OpDelete;
@@ -216,7 +234,7 @@ bool FileOperation::DeleteDirectory() {
     if (Confirm().DeleteDirectory &&
         !Confirmed(source->hasSubdirectories ? OperationMessage::DeleteTree
                                              : OperationMessage::DeleteDirectory,
-                   {source->GetPath()}))
+                   {Shown(source->GetPath())}))
         return false;
     kind = OpDelete;
     SendToDesktop(OperationBroadcast::CmdOperationStart, this);
@@ -232,6 +250,10 @@ bool FileOperation::DeleteDirectory() {
     if (result) source = parent;
     CloseProgress();
     SendToDesktop(OperationBroadcast::CmdOperationEnd, this);
+    // The parent lists one directory less, also where another letter shows it; a delete
+    // that stopped partway may have emptied directories below the one it was given, so
+    // every listing is read again.
+    BroadcastDirChanged(result ? source : nullptr);
     return result;
 }
 

@@ -245,20 +245,6 @@ std::unique_ptr<kit::Bitmap> MakeKitAboutBitmap() {
     return b;
 }
 
-std::unique_ptr<kit::Bitmap> MakeOkButtonBitmap() {
-    constexpr int W = 64, H = 40;
-    auto b = Blank(W, H, LightGrey);
-    // A green tick beside the word.
-    const char* tick[] = {"        ##", "       ## ", "#     ##  ", "##   ##   ",
-                          " ## ##    ", "  ###     ", "   #      "};
-    for (int row = 0; row < 7; ++row)
-        for (int col = 0; col < 10; ++col)
-            if (tick[row][col] == '#')
-                Fill(*b, 6 + col * 2, 8 + row * 2, 8 + col * 2, 10 + row * 2, Green);
-    DrawBlockText(*b, 30, 13, "OK", 2, Black);
-    return b;
-}
-
 int DriveIconWidth(int sizeIndex) {
     return sizeIndex > 0 ? 24 : 16;
 }
@@ -382,33 +368,120 @@ std::unique_ptr<kit::Bitmap> MakeWindowCursor(int index) {
             "...k..kk..k...", "......kk......", "......kk......"});
         c->HotSpot = {6, 5};
         break;
-    case 3: // copy: an arrow with a plus
-    case 4: // move: an arrow with a box
-    case 2: // several files
-    case 1: // one file
     default: {
-        std::vector<std::string> rows = {
-            "k...........", "kk..........", "kwk.........", "kwwk........", "kwwwk.......",
-            "kwwwwk......", "kwwwwwk.....", "kwwwwwwk....", "kwwwkkkk....", "kwkwk.......",
-            "kk.kwk......", "k...kwk.....", "....kk......"};
-        if (index == 1) rows[10] = "kk.kwk.kkkk.", rows[11] = "k...kwkkwwk.",
-                        rows[12] = "....kk.kkkk.";
-        if (index == 2) rows[10] = "kk.kwkkkkkk.", rows[11] = "k...kwkwwwk.",
-                        rows[12] = "....kkkkkkk.";
-        if (index == 3) rows[10] = "kk.kwk..k...", rows[11] = "k...kwkkkk..",
-                        rows[12] = "....kk..k...";
-        if (index == 4) rows[10] = "kk.kwk.kkk..", rows[11] = "k...kwkk.k..",
-                        rows[12] = "....kk.kkk..";
-        if (index == 5) rows[10] = "kk.kwk.rrr..", rows[11] = "k...kwrr.rr.",
-                        rows[12] = "....kk.rrr..";
-        c = FromGrid<kit::CursorBitmap>({rows[0], rows[1], rows[2], rows[3], rows[4], rows[5],
-                                         rows[6], rows[7], rows[8], rows[9], rows[10], rows[11],
-                                         rows[12]});
+        // The arrow with what a drop would do, for drag state index - 1 (copy 1, several 2,
+        // refused 4): a page for one file or a stack of pages for several at its lower
+        // right, a plus below it for a copy, a red ring when nothing takes the drop.
+        const int state = index - 1;
+        std::vector<std::string> rows = {"k...........",
+                                         "kk..........",
+                                         "kwk.........",
+                                         "kwwk........",
+                                         "kwwwk.......",
+                                         "kwwwwk......",
+                                         "kwwwwwk.....",
+                                         "kwwwwwwk....",
+                                         "kwwwkkkk....",
+                                         "kwkwk.......",
+                                         "kk.kwk......",
+                                         "k...kwk.....",
+                                         "....kk......",
+                                         "",
+                                         "",
+                                         "",
+                                         "",
+                                         ""};
+        for (std::string& r : rows)
+            r.resize(16, '.');
+        auto put = [&rows](int x, int y, std::initializer_list<std::string_view> grid) {
+            for (std::string_view line : grid) {
+                for (std::size_t i = 0; i < line.size(); ++i)
+                    if (line[i] != '.') rows[std::size_t(y)][std::size_t(x) + i] = line[i];
+                ++y;
+            }
+        };
+        if (state == 4) {
+            put(9, 9, {".rrr.", "rr.rr", "r.r.r", "rr.rr", ".rrr."});
+        } else {
+            if (state & 2)
+                put(9, 8,
+                    {"..kkkkk", "..kwwwk", "kkkkkwk", "kwwwkwk", "kwwwkwk", "kwwwkkk", "kwwwk..",
+                     "kkkkk.."});
+            else
+                put(9, 10, {"kkkk..", "kwwkk.", "kwwwk.", "kwwwk.", "kwwwk.", "kkkkk."});
+            if (state & 1) put(0, 13, {".www.", "wwkww", "wkkkw", "wwkww", ".www."});
+        }
+        c = std::make_unique<kit::CursorBitmap>();
+        c->Allocate(16, static_cast<int>(rows.size()));
+        for (int y = 0; y < c->Height(); ++y)
+            for (int x = 0; x < 16; ++x)
+                c->Row(y)[x] = GridColor(rows[std::size_t(y)][std::size_t(x)]);
+        c->TransparentKey = TransparentIconColor;
         c->HotSpot = {0, 0};
         break;
     }
     }
     return c;
+}
+
+// --- Button faces --------------------------------------------------------------------------
+
+namespace {
+
+// A face's picture: 10 x 7 cells of two pixels, letters naming colours as in the grids above
+// (' ' is the face's grey).
+struct ButtonFace {
+    std::uint16_t Id;
+    const char* Word;
+    std::array<const char*, 7> Picture;
+};
+
+constexpr ButtonFace ButtonFaces[] = {
+    {ArtId::OkButton,
+     "OK",
+     {"        gg", "       gg ", "g     gg  ", "gg   gg   ", " gg gg    ", "  ggg     ",
+      "   g      "}},
+    {ArtId::CancelButton,
+     "CANCEL",
+     {"rr    rr  ", " rr  rr   ", "  rrrr    ", "   rr     ", "  rrrr    ", " rr  rr   ",
+      "rr    rr  "}},
+    {ArtId::HelpButton,
+     "HELP",
+     {"  bbbb    ", " bb  bb   ", "     bb   ", "    bb    ", "   bb     ", "          ",
+      "   bb     "}},
+    {ArtId::AddButton,
+     "ADD",
+     {"   gg     ", "   gg     ", "gggggggg  ", "gggggggg  ", "   gg     ", "   gg     ",
+      "          "}},
+    {ArtId::DeleteButton,
+     "DELETE",
+     {" dddddd   ", "dddddddd  ", " d dd d   ", " d dd d   ", " d dd d   ", " d dd d   ",
+      "  dddd    "}},
+    {ArtId::ChangeButton,
+     "CHANGE",
+     {"      rr  ", "     nnrr ", "    nnnn  ", "   nnnn   ", "  nnnn    ", " kkn      ",
+      " kk       "}},
+};
+
+} // namespace
+
+std::unique_ptr<kit::Bitmap> MakeButtonBitmap(std::uint16_t id) {
+    for (const ButtonFace& face : ButtonFaces) {
+        if (face.Id != id) continue;
+        constexpr int W = 64, H = 40;
+        auto b = Blank(W, H, LightGrey);
+        // The picture on the left, the word in block letters beside it, both centred on
+        // the face's middle row.
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 10; ++col)
+                if (face.Picture[row][col] != ' ')
+                    Fill(*b, 4 + col * 2, 13 + row * 2, 6 + col * 2, 15 + row * 2,
+                         GridColor(face.Picture[row][col]));
+        const int room = W - 26;
+        DrawBlockText(*b, 25 + (room - BlockTextWidth(face.Word, 1)) / 2, 17, face.Word, 1, Black);
+        return b;
+    }
+    return nullptr;
 }
 
 } // namespace norp

@@ -24,9 +24,9 @@ namespace norp {
 namespace {
 
 constexpr int ButtonW = 64, ButtonH = 40;
-// Bundle bitmaps of the buttons (a button whose bitmap the bundle lacks shows its title).
-constexpr std::uint16_t CancelBitmap = 31, HelpBitmap = 32;
-constexpr std::uint16_t AddBitmap = 36, DeleteBitmap = 37, ChangeBitmap = 38;
+// Bundle bitmaps of the list's own buttons.
+constexpr std::uint16_t AddBitmap = ArtId::AddButton, DeleteBitmap = ArtId::DeleteButton,
+                        ChangeBitmap = ArtId::ChangeButton;
 // The line's capacity: the record's string[255]. Paths and parameters are not cut shorter.
 constexpr int LineLength = 255;
 
@@ -46,15 +46,7 @@ template <class D = kit::Dialog> std::unique_ptr<D> MakeDialog(int w, int h, std
     return d;
 }
 
-// OK, Cancel and Help as bitmap buttons, at the x positions given, on one row.
-void BitmapButtons(kit::Dialog& d, int okX, int cancelX, int helpX, int y) {
-    d.Insert(std::make_unique<kit::BitmapButton>(Box(helpX, y, ButtonW, ButtonH), HelpBitmap,
-                                                 "~H~elp", Command::Help));
-    d.Insert(std::make_unique<kit::BitmapButton>(Box(okX, y, ButtonW, ButtonH), ArtId::OkButton,
-                                                 "O~K~", Command::Ok, kit::ButtonDefault));
-    d.Insert(std::make_unique<kit::BitmapButton>(Box(cancelX, y, ButtonW, ButtonH), CancelBitmap,
-                                                 Text(kit::TextId::Cancel), Command::Cancel));
-}
+using layout::BitmapButtons;
 
 // Record: the program text (a pointer), then the parameter line.
 std::unique_ptr<kit::Dialog> ExecuteDialog() {

@@ -18,7 +18,8 @@ bool PutIconsBundle(kit::ResourceWriter& writer, std::unique_ptr<kit::StringList
                     const std::string& fontDirectory, std::string& error) {
     kit::BitmapBundle bundle;
     bundle.Put(0, std::move(strings));
-    bundle.Put(ArtId::OkButton, MakeOkButtonBitmap());
+    for (const std::uint16_t id : ButtonBitmapIds)
+        bundle.Put(id, MakeButtonBitmap(id));
     bundle.Put(ArtId::Splash, MakeSplashBitmap());
     bundle.Put(ArtId::KitAbout, MakeKitAboutBitmap());
     bundle.Put(ArtId::TrashCan, MakeTrashCanBitmap());

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "filemanager/app/commands.h"
+#include "filemanager/resources/art.h"
 #include "kit/controls/button.h"
+#include "kit/core/resource_file.h"
 #include "kit/core/string_list.h"
 #include "kit/dialogs/dialog.h"
-#include "kit/core/resource_file.h"
 #include "kit/dialogs/dialog_texts.h"
 
 #include <memory>
@@ -61,6 +62,20 @@ inline void StandardButtons(kit::Dialog& d, int interiorWidth, int y, bool withC
     add(Text(kit::TextId::Ok), Command::Ok, kit::ButtonDefault);
     if (withCancel) add(Text(kit::TextId::Cancel), Command::Cancel, 0);
     if (withHelp) add(Text(kit::TextId::Help), Command::Help, 0);
+}
+
+// OK, Cancel and Help as bitmap buttons (faces 30, 31, 32), 64 x 40, at the x positions
+// given (dialog coordinates), on one row; inserted Help, OK, Cancel.
+inline void BitmapButtons(kit::Dialog& d, int okX, int cancelX, int helpX, int y) {
+    auto at = [y](int x) {
+        return kit::Rect::FromSize(x, y, BitmapButtonWidth, BitmapButtonHeight);
+    };
+    d.Insert(
+        std::make_unique<kit::BitmapButton>(at(helpX), ArtId::HelpButton, "~H~elp", Command::Help));
+    d.Insert(std::make_unique<kit::BitmapButton>(at(okX), ArtId::OkButton, "O~K~", Command::Ok,
+                                                 kit::ButtonDefault));
+    d.Insert(std::make_unique<kit::BitmapButton>(at(cancelX), ArtId::CancelButton,
+                                                 Text(kit::TextId::Cancel), Command::Cancel));
 }
 
 // A resource the builder stores under its key.

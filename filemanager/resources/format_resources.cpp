@@ -35,13 +35,14 @@ std::unique_ptr<FormatDialog> FormatDlg() {
     auto* options = d->Insert(std::make_unique<kit::CheckBoxes>(
         at(16, 140, 240, 48), std::vector<std::string>{Text(11457), Text(11458), Text(11459)}));
     options->SetEnableMask(0x4); // making system disks and quick formats are not offered
+    // OK, Cancel and Help as bitmap buttons, like every dialog's.
     d->Insert(std::make_unique<kit::BitmapButton>(at(16, 204, 64, 40), ArtId::OkButton,
                                                   Text(kit::TextId::Ok), Command::Ok,
                                                   kit::ButtonDefault));
-    d->Insert(std::make_unique<kit::Button>(at(104, 210, 72, 28), Text(kit::TextId::Cancel),
-                                            Command::Cancel));
-    d->Insert(std::make_unique<kit::Button>(at(188, 210, 72, 28), Text(kit::TextId::Help),
-                                            Command::Help));
+    d->Insert(std::make_unique<kit::BitmapButton>(at(104, 204, 64, 40), ArtId::CancelButton,
+                                                  Text(kit::TextId::Cancel), Command::Cancel));
+    d->Insert(std::make_unique<kit::BitmapButton>(at(192, 204, 64, 40), ArtId::HelpButton,
+                                                  Text(kit::TextId::Help), Command::Help));
     d->driveSelector = selector;
     d->capacity = capacity;
     selector->Select();

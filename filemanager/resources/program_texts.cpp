@@ -10,7 +10,7 @@ namespace norp {
 namespace {
 
 // Start-up, shut-down and configuration texts.
-constexpr std::array<kit::KitText, 171> StartupTexts = {{
+constexpr std::array<kit::KitText, 172> StartupTexts = {{
     {10049, "Restoring the Desktop..."},
     {10050, "Reading configuration file..."},
     {10051, "Initializing system resources..."},
@@ -28,6 +28,8 @@ constexpr std::array<kit::KitText, 171> StartupTexts = {{
     {11462, "\x03The directory specified in your 'NORP' environment variable - '%s' does not "
             "exist. Using the exe directory and 'NORP.CFG' instead."},
     {11463, "\x03The '%s' configuration file does not exist - using default values."},
+    {11465, "\x03The file specified in your 'NORP' environment variable - '%s' lies on no "
+            "drive. Using the exe directory and 'NORP.CFG' instead."},
     // The confirmation options dialog.
     {11100, "Confirmation Options"},
     {11101, "Delete ~s~ingle file"},
@@ -328,7 +330,7 @@ constexpr kit::KitText LaunchTexts[] = {
 
 // The format command, its dialog and its progress texts.
 constexpr kit::KitText FormatTexts[] = {
-    {11230, "~6~40 KB   "},
+    {11230, "~3~60 KB   "},
     {11231, "~1~.2 MB   "},
     {11232, "~7~20 KB   "},
     {11233, "~1~.44 MB  "},

@@ -41,22 +41,42 @@ void AddOkCancel(kit::Dialog& d, int width, int top) {
 }
 
 // A name or path dialog: the parameter text (its record field is a reference to a text),
-// then a 255-character line, optionally labelled and with a history list.
+// then a 255-character line, optionally labelled (the label left of it) and with a history
+// list; `bitmapButtons`: OK, Cancel and Help as bitmap buttons along the bottom (the
+// directory commands' dialogs), else OK and Cancel as plain buttons.
 std::unique_ptr<kit::Dialog> LineDialog(int width, int height, std::uint16_t title,
                                         std::uint16_t parameterText, std::uint16_t label,
-                                        std::uint8_t history) {
+                                        std::uint8_t history, bool bitmapButtons) {
     auto d = NewDialog(width, height, title);
     const int inner = width - 32;
-    d->Insert(std::make_unique<kit::FormattedText>(At(16, 36, inner, 18), Text(parameterText),
+    const int textTop = bitmapButtons ? 28 : 36;
+    d->Insert(std::make_unique<kit::FormattedText>(At(16, textTop, inner, 18), Text(parameterText),
                                                    kit::FormattedTextParams));
-    const int lineWidth = history != 0 ? inner - 24 : inner;
-    auto* line = d->Insert(std::make_unique<kit::InputLine>(At(16, 78, lineWidth, 24), 255));
-    if (label != 0)
-        d->Insert(std::make_unique<kit::Label>(At(16, 58, inner, 18), Text(label), line));
+    // The compact form puts the label beside the line, so the buttons fit below it.
+    const int labelWidth = bitmapButtons && label != 0 ? 136 : 0;
+    const int lineTop = bitmapButtons ? 50 : 78;
+    const int lineLeft = 16 + labelWidth;
+    const int lineWidth = inner - labelWidth - (history != 0 ? 24 : 0);
+    auto* line =
+        d->Insert(std::make_unique<kit::InputLine>(At(lineLeft, lineTop, lineWidth, 24), 255));
+    if (label != 0) {
+        const kit::Rect where =
+            bitmapButtons ? At(16, lineTop + 3, labelWidth - 4, 18) : At(16, 58, inner, 18);
+        d->Insert(std::make_unique<kit::Label>(where, Text(label), line));
+    }
     if (history != 0)
-        d->Insert(
-            std::make_unique<kit::HistoryButton>(At(16 + lineWidth, 78, 24, 24), line, history));
-    AddOkCancel(*d, width, height - 44);
+        d->Insert(std::make_unique<kit::HistoryButton>(At(lineLeft + lineWidth, lineTop, 24, 24),
+                                                       line, history));
+    if (bitmapButtons) {
+        // Help, OK, Cancel from the left, ending at the right margin, above the bottom edge.
+        const int y = height - kit::FrameBorderWidths[kit::DefaultFrameStyle] - 4 -
+                      layout::BitmapButtonHeight;
+        const int step = layout::BitmapButtonWidth + 32;
+        const int cancelX = width - 16 - layout::BitmapButtonWidth;
+        layout::BitmapButtons(*d, cancelX - step, cancelX, cancelX - 2 * step, y);
+    } else {
+        AddOkCancel(*d, width, height - 44);
+    }
     line->Select();
     return d;
 }
@@ -79,10 +99,10 @@ std::unique_ptr<kit::Dialog> WhichDialog() {
 
 bool PutTreeCommandResources(kit::ResourceWriter& writer, std::string& error) {
     layout::NamedResource entries[] = {
-        {"CopyDirDlg", LineDialog(488, 168, 11195, 11191, 11194, 112)},
-        {"CreateDirDlg", LineDialog(400, 160, 11170, 11171, 11172, 0)},
-        {"RenameDirDlg", LineDialog(400, 160, 11180, 11181, 0, 0)},
-        {"RenameFileDlg", LineDialog(400, 160, 11182, 11181, 0, 0)},
+        {"CopyDirDlg", LineDialog(488, 128, 11195, 11191, 11194, 112, true)},
+        {"CreateDirDlg", LineDialog(400, 144, 11170, 11171, 11172, 0, true)},
+        {"RenameDirDlg", LineDialog(400, 144, 11180, 11181, 0, 0, true)},
+        {"RenameFileDlg", LineDialog(400, 160, 11182, 11181, 0, 0, false)},
         {"SetAttrWhich", WhichDialog()},
     };
     return layout::PutNamedResources(writer, entries, error);

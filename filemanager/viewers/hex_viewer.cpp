@@ -5,6 +5,7 @@
 #include "filemanager/app/message_box.h"
 #include "filemanager/viewers/viewer_common.h"
 #include "kit/core/text.h"
+#include "kit/gfx/cp437_text.h"
 #include "kit/gfx/draw_context.h"
 
 #include <algorithm>
@@ -128,7 +129,7 @@ void HexViewer::StateChanged(std::uint16_t bit, bool on) {
 
 HexViewerWindow::HexViewerWindow(const kit::Rect& bounds, std::string_view dosPath,
                                  std::int64_t knownSize, kit::MemoryBudget* budget)
-    : kit::Window(bounds, std::string(dosPath), 0, HexViewerFlags) {
+    : kit::Window(bounds, kit::Utf8ToCp437(dosPath), 0, HexViewerFlags) {
     Options |= kit::OptionTileable;
     const kit::Rect interior = ViewerInterior(*this, kit::WindowVScrollBar);
     Viewer = Insert(std::make_unique<HexViewer>(interior, VScrollBar, dosPath, knownSize, budget));

@@ -6,6 +6,7 @@
 #include "kit/controls/scroll_bar.h"
 #include "kit/core/dos_file_stream.h"
 #include "kit/core/text.h"
+#include "kit/gfx/cp437_text.h"
 
 #include <algorithm>
 
@@ -50,7 +51,7 @@ std::unique_ptr<kit::BitmapView> MakeImageViewFor(std::string_view fileName) {
 }
 
 ImageViewerWindow::ImageViewerWindow(std::string_view dosPath)
-    : kit::Window(kit::Rect{0, 0, 20000, 20000}, std::string(dosPath), 0, ImageViewerFlags) {
+    : kit::Window(kit::Rect{0, 0, 20000, 20000}, kit::Utf8ToCp437(dosPath), 0, ImageViewerFlags) {
     auto file = std::make_unique<kit::DosFileStream>();
     std::unique_ptr<kit::BitmapView> view;
     if (OpenViewedFile(*file, dosPath)) {

@@ -7,6 +7,7 @@
 #include "filemanager/app/message_box.h"
 #include "filemanager/viewers/jpeg_errors.h"
 #include "kit/core/stream.h"
+#include "kit/gfx/cp437_text.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -329,8 +330,8 @@ int JpegImage::WriteSignature(kit::Stream&) const {
 int JpegImage::FatalError(int status, bool libraryError) {
     // A picture that is merely too large for memory gets the kit's memory message instead.
     if (status == kit::BitmapInvalid || libraryError)
-        ShowMessage(MessageText::Of("A Fatal Error occured while decompressing %s"), {FileName},
-                    MessageOption::Error | MessageOption::Ok);
+        ShowMessage(MessageText::Of("A Fatal Error occured while decompressing %s"),
+                    {kit::Utf8ToCp437(FileName)}, MessageOption::Error | MessageOption::Ok);
     return status;
 }
 

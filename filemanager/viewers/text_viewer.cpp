@@ -6,6 +6,7 @@
 #include "filemanager/viewers/viewer_common.h"
 #include "kit/core/dos_file_stream.h"
 #include "kit/core/text_stream.h"
+#include "kit/gfx/cp437_text.h"
 #include "kit/gfx/draw_context.h"
 
 #include <algorithm>
@@ -155,7 +156,7 @@ void TextViewer::StateChanged(std::uint16_t bit, bool on) {
 
 TextViewerWindow::TextViewerWindow(const kit::Rect& bounds, std::string_view dosPath,
                                    kit::MemoryBudget* budget)
-    : kit::Window(bounds, std::string(dosPath), 0, TextViewerFlags) {
+    : kit::Window(bounds, kit::Utf8ToCp437(dosPath), 0, TextViewerFlags) {
     Options |= kit::OptionTileable;
     const kit::Rect interior = ViewerInterior(*this, kit::WindowVScrollBar | kit::WindowHScrollBar);
     Viewer =

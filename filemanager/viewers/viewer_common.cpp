@@ -44,7 +44,7 @@ void SetCharacterBars(kit::Scroller& view, int charWidth, int lineHeight) {
 
 std::string ShortenedTitle(const kit::Window& window, int width) {
     if (window.GetTitle().empty() || width <= 0) return {};
-    return kit::ShortenPathToWidth(window.GetTitle(), width, window.GetFont());
+    return kit::ShortenPathToWidth(window.GetTitle(), width, window.TitleFont());
 }
 
 } // namespace norp

@@ -1,6 +1,7 @@
 // The popup menus, copy targets, messages and record strings of the tree window's commands.
 #include "filemanager/windows/command_support.h"
 
+#include "filemanager/app/file_error.h"
 #include "filemanager/app/message_box.h"
 #include "filemanager/app/popup_menu.h"
 #include "filemanager/fsmodel/directory_node.h"
@@ -9,6 +10,8 @@
 #include "kit/dos/dos_layer.h"
 #include "kit/menus/menu_view.h"
 #include "kit/views/application.h"
+#include "platform/dos/errors.h"
+#include "platform/dos/file_services.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,6 +45,30 @@ DirectoryNode* FindCopyTargetNode(const std::string& target,
         return nullptr;
     }
     return drive->FindDirectory(target, temporaryRoot);
+}
+
+bool RefuseTargetInsideSource(const DirectoryNode& source, const std::string& target) {
+    namespace dos = platform::dos;
+    if (!dos::HaveServices()) return false;
+    // Up from the target to the first part that exists: a missing last part counts as inside
+    // when its parent is.
+    std::string path = kit::StripTrailingBackslash(target);
+    for (;;) {
+        bool inside = false;
+        const int e = dos::Services().IsSameOrInside(source.DosPath(), path, inside);
+        if (e == 0) {
+            if (!inside) return false;
+            ReportFileError(dos::ErrCode::AccessDenied, FileOp::CopyMoveMemory, source.GetPath(),
+                            FileButtons::Ok);
+            return true;
+        }
+        if (e != dos::ErrCode::FileNotFound && e != dos::ErrCode::PathNotFound) return false;
+        std::string dir, name, ext;
+        kit::SplitPath(path, dir, name, ext);
+        dir = kit::StripTrailingBackslash(dir);
+        if (dir.empty() || dir == path) return false;
+        path = dir;
+    }
 }
 
 void ShowCommandError(std::uint16_t id, std::initializer_list<kit::FormatParam> params) {

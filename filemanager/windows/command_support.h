@@ -44,6 +44,10 @@ bool ExpandCopyTarget(std::string_view typed, const std::string& base, std::stri
 // that does not exist, or when the model gave up with its own message.
 DirectoryNode* FindCopyTargetNode(const std::string& target,
                                   std::unique_ptr<DirectoryNode>& temporaryRoot);
+// Whether a directory copy or move from source to target (a full path; its last parts may not
+// exist yet) would go into source itself or below it; true after the refusal's message, so
+// that nothing is asked or made.
+bool RefuseTargetInsideSource(const DirectoryNode& source, const std::string& target);
 
 // An error box with an OK button.
 void ShowCommandError(std::uint16_t id, std::initializer_list<kit::FormatParam> params = {});

@@ -14,6 +14,7 @@
 #include "filemanager/windows/window_helpers.h"
 #include "kit/core/text.h"
 #include "kit/dialogs/dialog.h"
+#include "kit/gfx/cp437_text.h"
 #include "kit/gfx/font.h"
 #include "kit/views/group.h"
 
@@ -378,16 +379,19 @@ bool DirTreeView::HandleOperationBroadcast(kit::Event& event) {
 }
 
 void DirTreeView::FollowRename(const std::string& parentPath) {
-    if (!root_ || drive_ == nullptr || DosDriveFor(parentPath) != drive_) return;
-    DirectoryNode* mine =
-        WalkVisible([&parentPath](DirectoryNode& n, int, int, const ContinuationSet&,
-                                  int) { return n.GetPath() == parentPath; },
-                    true);
-    if (mine == nullptr || !mine->HasChildren()) return;
+    if (!root_ || drive_ == nullptr) return;
+    // By host identity: the parent may be shown here under another letter.
+    DirectoryNode* mine = WalkVisible(
+        [&parentPath](DirectoryNode& n, int, int, const ContinuationSet&, int) {
+            return n.HasChildren() && PathNamesDirectory(parentPath, n);
+        },
+        true);
+    if (mine == nullptr) return;
     // The children are read again: a directory shown below them moves up to the parent
     // first, so that nothing shows a node that goes.
-    if (announced_ != nullptr && announcedPath_ != parentPath &&
-        AtOrBelow(announcedPath_, parentPath)) {
+    const std::string minePath = mine->GetPath();
+    if (announced_ != nullptr && announcedPath_ != minePath &&
+        AtOrBelow(announcedPath_, minePath)) {
         FocusIndex = std::max(RowOfNode(mine), 0);
         Announce(mine);
     }
@@ -404,7 +408,7 @@ void DirTreeView::EditProperties(DirectoryNode& node) {
     }
     if (node.IsBusy() || node.parent == nullptr) return;
     PropertiesData data;
-    PutRecordString(data.Name, node.GetPath());
+    PutRecordString(data.Name, kit::Utf8ToCp437(node.GetPath()));
     data.IsDirectory = (node.attributes & FileAttr::Directory) != 0 ? 1 : 0;
     data.Attributes = node.attributes;
     data.DateTime = node.time;
@@ -417,15 +421,19 @@ void DirTreeView::EditProperties(DirectoryNode& node) {
 void DirTreeView::CopyDirectory(DirectoryNode& node) {
     if (node.IsBusy()) return;
     const std::string source = node.GetPath();
+    const std::string shown = kit::Utf8ToCp437(source);
     NameDialogData data;
-    data.Shown = source.c_str();
+    data.Shown = shown.c_str();
     if (kit::RunModalDialog("CopyDirDlg", &data) == Command::Cancel) return;
     std::string target;
-    ExpandCopyTarget(RecordString(data.Line), source, target);
+    ExpandCopyTarget(kit::Cp437ToUtf8(RecordString(data.Line)), source, target);
     if (target.empty() || target == source) {
-        ShowCommandError(CommandText::CopyOntoItself, {target.empty() ? source : target});
+        ShowCommandError(CommandText::CopyOntoItself,
+                         {kit::Utf8ToCp437(target.empty() ? source : target)});
         return;
     }
+    // Refused before a missing target is offered to be made inside the source.
+    if (RefuseTargetInsideSource(node, target)) return;
     std::unique_ptr<DirectoryNode> temporaryRoot;
     DirectoryNode* targetNode = FindCopyTargetNode(target, temporaryRoot);
     if (targetNode == nullptr) return;
@@ -440,11 +448,11 @@ void DirTreeView::CopyDirectory(DirectoryNode& node) {
 void DirTreeView::CreateDirectory() {
     DirectoryNode* node = NodeAtRow(FocusIndex);
     if (node == nullptr || node->IsBusy()) return;
-    const std::string parentPath = node->GetPath();
+    const std::string parentPath = kit::Utf8ToCp437(node->GetPath());
     NameDialogData data;
     data.Shown = parentPath.c_str();
     if (kit::RunModalDialog("CreateDirDlg", &data) != Command::Ok) return;
-    const std::string typed = RecordString(data.Line);
+    const std::string typed = kit::Cp437ToUtf8(RecordString(data.Line));
     if (TrimBlanks(typed).empty()) return;
     if (node->hasSubdirectories && !node->HasChildren()) {
         SelectNode(FocusIndex);
@@ -473,11 +481,13 @@ void DirTreeView::RenameDirectory(DirectoryNode& node) {
     }
     if (node.IsBusy() || node.parent == nullptr) return;
     const std::string oldName = node.name;
+    // Shown in code page 437; what the user leaves of it keeps the host's bytes.
+    const std::string shownName = kit::Utf8ToCp437(oldName);
     NameDialogData data;
-    data.Shown = oldName.c_str();
-    PutRecordString(data.Line, oldName);
+    data.Shown = shownName.c_str();
+    PutRecordString(data.Line, shownName);
     if (kit::RunModalDialog("RenameDirDlg", &data) != Command::Ok) return;
-    const std::string newName = RecordString(data.Line);
+    const std::string newName = kit::EditedHostText(RecordString(data.Line), oldName);
     if (newName == oldName) return;
     DirectoryNode* parent = node.parent;
     if (parent->RenameEntry(node, newName) != 0) return;

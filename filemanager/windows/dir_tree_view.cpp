@@ -317,28 +317,38 @@ void DirTreeView::TreeChanged() {
 }
 
 void DirTreeView::AddNodeLike(const DirectoryNode& made) {
-    if (!root_ || made.drive != drive_ || made.parent == nullptr) return;
-    const std::string parentPath = made.parent->GetPath();
-    DirectoryNode* mine = WalkVisible(
-        [&parentPath](DirectoryNode& n, int, int, const ContinuationSet&,
-                      int) { return n.GetPath() == parentPath; },
-        true);
+    if (!root_ || made.parent == nullptr) return;
+    // By host identity: the directory may be shown here under another letter.
+    const DirectoryNode& madeParent = *made.parent;
+    DirectoryNode* mine =
+        WalkVisible([&madeParent](DirectoryNode& n, int, int, const ContinuationSet&,
+                                  int) { return SameHostDirectory(n, madeParent); },
+                    true);
     if (mine == nullptr) return;
     mine->hasSubdirectories = true;
     // An open directory shows the new one at once; a closed one reads it when opened.
-    if (mine->HasChildren() && mine->FindChild(made.name) == nullptr)
-        mine->InsertChild(made.Clone(mine, true));
+    if (mine->HasChildren() && mine->FindChild(made.name) == nullptr) {
+        // Under another letter the node is read through this tree's own drive.
+        if (mine->drive == made.drive)
+            mine->InsertChild(made.Clone(mine, true));
+        else if (std::unique_ptr<DirectoryNode> child = mine->NewChild(made.name))
+            mine->InsertChild(std::move(child));
+    }
 }
 
 void DirTreeView::DropNodeOfPath(const DirectoryNode& removed) {
-    if (!root_ || removed.drive != drive_ || removed.IsRoot()) return;
-    const std::string path = removed.GetPath();
-    DirectoryNode* mine = WalkVisible(
-        [&path](DirectoryNode& n, int, int, const ContinuationSet&,
-                int) { return n.GetPath() == path; },
+    if (!root_ || removed.IsRoot() || removed.parent == nullptr) return;
+    // The removed directory is gone from the disk: its parent is found by host identity
+    // (it may be shown here under another letter), then the child by name.
+    const DirectoryNode& removedParent = *removed.parent;
+    DirectoryNode* parent = WalkVisible(
+        [&removedParent](DirectoryNode& n, int, int, const ContinuationSet&, int) {
+            return n.HasChildren() && SameHostDirectory(n, removedParent);
+        },
         true);
-    if (mine == nullptr || mine->parent == nullptr) return;
-    DirectoryNode* parent = mine->parent;
+    DirectoryNode* mine = parent != nullptr ? parent->FindChild(removed.name) : nullptr;
+    if (mine == nullptr) return;
+    const std::string path = mine->GetPath();
     if (announced_ != nullptr && AtOrBelow(announcedPath_, path)) {
         const int row = RowOfNode(parent);
         FocusIndex = std::max(row, 0);

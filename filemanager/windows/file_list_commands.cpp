@@ -16,6 +16,7 @@
 #include "filemanager/windows/window_notices.h"
 #include "kit/dialogs/dialog.h"
 #include "kit/dialogs/message_box.h"
+#include "kit/gfx/cp437_text.h"
 #include "kit/gfx/font.h"
 #include "kit/views/application.h"
 #include "kit/views/desktop.h"
@@ -327,15 +328,19 @@ void FileListPane::CopyDialog(FileItem& item) {
     if (Directory == nullptr || !Items) return;
     const std::string directory = Directory->GetPath();
     const bool several = HasSeveralTagged(*Items);
+    // Shown in code page 437; what the user leaves of the preset keeps the host's bytes.
+    const std::string shownDirectory = kit::Utf8ToCp437(directory);
+    const std::string preset = several ? std::string() : item.name;
     NameDialogData data;
-    data.Shown = directory.c_str();
-    if (!several) PutRecordString(data.Line, item.name);
+    data.Shown = shownDirectory.c_str();
+    PutRecordString(data.Line, kit::Utf8ToCp437(preset));
     if (kit::RunModalDialog(several ? "CopyFilesDlg" : "Copy1FileDlg", &data) == Command::Cancel)
         return;
     std::string target;
-    if (!ExpandCopyTarget(RecordString(data.Line), directory, target)) return;
+    if (!ExpandCopyTarget(kit::EditedHostText(RecordString(data.Line), preset), directory, target))
+        return;
     if (target == item.GetPath()) {
-        ShowCommandError(CommandText::CopyOntoItself, {target});
+        ShowCommandError(CommandText::CopyOntoItself, {kit::Utf8ToCp437(target)});
         return;
     }
     if (!several) {
@@ -363,11 +368,12 @@ void FileListPane::DeleteTagged() {
 void FileListPane::RenameDialog(FileItem& item) {
     if (Directory == nullptr) return;
     const std::string oldName = item.name;
+    const std::string shownName = kit::Utf8ToCp437(oldName);
     NameDialogData data;
-    data.Shown = oldName.c_str();
-    PutRecordString(data.Line, oldName);
+    data.Shown = shownName.c_str();
+    PutRecordString(data.Line, shownName);
     if (kit::RunModalDialog("RenameFileDlg", &data) != Command::Ok) return;
-    const std::string newName = RecordString(data.Line);
+    const std::string newName = kit::EditedHostText(RecordString(data.Line), oldName);
     if (newName == oldName) return;
     // The model refuses wildcards, separators and illegal characters with its own message.
     if (Directory->RenameEntry(item, newName) == 0) {
@@ -385,7 +391,7 @@ void FileListPane::EditAttributes(FileItem& item) {
         allTagged = which == WhichAllTagged;
     }
     PropertiesData data;
-    PutRecordString(data.Name, item.GetPath());
+    PutRecordString(data.Name, kit::Utf8ToCp437(item.GetPath()));
     data.IsDirectory = (item.attributes & FileAttr::Directory) != 0 ? 1 : 0;
     data.Attributes = item.attributes;
     data.DateTime = item.time;

@@ -440,7 +440,8 @@ void FileListPane::HandleBroadcast(kit::Event& event) {
     case CmdPathChanged: {
         if (Directory == nullptr) return;
         const auto* path = static_cast<const std::string*>(event.Info);
-        if (path == nullptr || *path == Directory->GetPath()) {
+        // By host identity: another letter or a link to this directory counts too.
+        if (NoticeConcerns(path, *Directory)) {
             StartScan(nullptr);
             RedrawMarked();
         }

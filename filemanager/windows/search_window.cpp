@@ -11,6 +11,7 @@
 #include "kit/core/resource_file.h"
 #include "kit/core/stream.h"
 #include "kit/core/type_registry.h"
+#include "kit/gfx/cp437_text.h"
 #include "kit/views/application.h"
 #include "kit/views/desktop.h"
 #include "kit/views/event.h"
@@ -45,6 +46,10 @@ bool IsDotEntry(std::string_view name) {
 }
 
 } // namespace
+
+std::string FoundFileList::ItemText(std::int32_t index) const {
+    return kit::Utf8ToCp437(kit::ListBox::ItemText(index));
+}
 
 SearchWindow::~SearchWindow() {
     FreeDirStack();
@@ -90,7 +95,8 @@ void SearchWindow::ShowCounters() {
 
 void SearchWindow::ShowCriteria() {
     if (CriteriaText == nullptr) return;
-    const kit::FormatParam params[] = {Mask, StartDir};
+    const std::string shownMask = kit::Utf8ToCp437(Mask), shownStart = kit::Utf8ToCp437(StartDir);
+    const kit::FormatParam params[] = {shownMask, shownStart};
     CriteriaText->SetParams(params);
 }
 
@@ -251,10 +257,12 @@ void StartSearch() {
         desktop == nullptr || kit::SendViewMessage(desktop, kit::EvBroadcast,
                                                    Broadcast::CurrentDirQuery, &current) == nullptr)
         current = kit::CurrentDirOfDrive(0);
-    ToField(record.StartDir, current);
+    // The lines show code page 437; what the user leaves of the start directory keeps the
+    // host's bytes, and the mask is matched against host names.
+    ToField(record.StartDir, kit::Utf8ToCp437(current));
     if (kit::RunModalDialog(SearchCriteriaKey, &record) != kit::Cmd::Ok) return;
 
-    std::string start = FromField(record.StartDir), normal;
+    std::string start = kit::EditedHostText(FromField(record.StartDir), current), normal;
     kit::DosError error =
         kit::NormalizePath(kit::AddTrailingBackslash(start), kit::PathExists, normal);
     // A start directory that is missing is a path not found, whichever part is missing.
@@ -282,7 +290,7 @@ void StartSearch() {
     if (loaded == nullptr) return;
     // The normalised path is handed over whole: the record's field would cut a long one.
     auto* window = dynamic_cast<SearchWindow*>(app->AddWindowToDesktop(std::move(loaded)));
-    if (window != nullptr) window->SetCriteria(FromField(record.Mask), normal);
+    if (window != nullptr) window->SetCriteria(kit::Cp437ToUtf8(FromField(record.Mask)), normal);
 }
 
 bool RegisterSearchTypes(kit::TypeRegistry& registry) {

@@ -59,6 +59,8 @@ struct SearchLevel {
 class FoundFileList : public kit::ListBox {
 public:
     using kit::ListBox::ListBox;
+    // The path of row index in code page 437, as drawn.
+    std::string ItemText(std::int32_t index) const override;
     // The stored form is the list viewer's; no list is stored.
 };
 

@@ -22,6 +22,7 @@
 #include "kit/core/resource_file.h"
 #include "kit/core/type_registry.h"
 #include "kit/dialogs/dialog.h"
+#include "kit/gfx/cp437_text.h"
 #include "kit/views/application.h"
 #include "kit/views/desktop.h"
 
@@ -99,13 +100,14 @@ bool TreeWindow::Validate(std::uint16_t command, void* info) {
 // --- Title, menu, sizes --------------------------------------------------------------------
 
 std::string TreeWindow::Title(int width) const {
-    return kit::ShortenPathToWidth(GetTitle(), width, GetFont());
+    return kit::ShortenPathToWidth(GetTitle(), width, TitleFont());
 }
 
 void TreeWindow::ShowPathInTitle(const void* info) {
     const auto* node = static_cast<const DirectoryNode*>(info);
     if (node == nullptr) return;
-    SetTitle(node->GetPath() + "\\" + settings.FileMask);
+    // The frame draws code page 437; the mask is the user's own typing already.
+    SetTitle(kit::Utf8ToCp437(node->GetPath()) + "\\" + settings.FileMask);
 }
 
 std::unique_ptr<kit::Menu> TreeWindow::ControlMenu() {

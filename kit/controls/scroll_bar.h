@@ -24,6 +24,9 @@ public:
     void ScrollTo(int x, int y);
 
     void HandleBroadcast(Event& event) override;
+    // The scroll keys through its bars (see ScrollBarsTakeKey): a line with the arrows, a
+    // page with PgUp and PgDn, the ends with Home, End, Ctrl+Home and Ctrl+End.
+    void HandleKey(Event& event) override;
     // Scrolls by its vertical bar's wheel step per notch (the horizontal one with Shift held
     // or without a vertical bar); 3 units per notch without bars.
     void HandleWheel(Event& event) override;
@@ -36,6 +39,7 @@ public:
 
 private:
     void UpdateBars();
+    bool settingBars_ = false;
 };
 
 } // namespace kit

@@ -18,12 +18,14 @@ Scroller::Scroller(const Rect& bounds, ScrollBar* hBar, ScrollBar* vBar)
 }
 
 void Scroller::UpdateBars() {
+    // The first bar's 270 must not read the second bar's old value back into the offset.
+    const Point d = Delta;
+    settingBars_ = true;
     if (HScrollBar != nullptr)
-        HScrollBar->SetParams(Delta.X, 0, std::max(Limit.X - Size.X, 0), std::max(Size.X - 1, 1),
-                              1);
+        HScrollBar->SetParams(d.X, 0, std::max(Limit.X - Size.X, 0), std::max(Size.X - 1, 1), 1);
     if (VScrollBar != nullptr)
-        VScrollBar->SetParams(Delta.Y, 0, std::max(Limit.Y - Size.Y, 0), std::max(Size.Y - 1, 1),
-                              1);
+        VScrollBar->SetParams(d.Y, 0, std::max(Limit.Y - Size.Y, 0), std::max(Size.Y - 1, 1), 1);
+    settingBars_ = false;
 }
 
 void Scroller::SetContentSize(int width, int height) {
@@ -44,7 +46,7 @@ void Scroller::ScrollTo(int x, int y) {
 }
 
 void Scroller::HandleBroadcast(Event& event) {
-    if (event.Command != CmdScrollBarChanged) return;
+    if (event.Command != CmdScrollBarChanged || settingBars_) return;
     if (event.Info == HScrollBar || event.Info == VScrollBar) {
         const int x = HScrollBar != nullptr ? HScrollBar->Value : Delta.X;
         const int y = VScrollBar != nullptr ? VScrollBar->Value : Delta.Y;
@@ -53,6 +55,10 @@ void Scroller::HandleBroadcast(Event& event) {
             DrawView();
         }
     }
+}
+
+void Scroller::HandleKey(Event& event) {
+    if (ScrollBarsTakeKey(HScrollBar, VScrollBar, event.KeyCode)) ConsumeEvent(event);
 }
 
 void Scroller::HandleWheel(Event& event) {

@@ -58,15 +58,29 @@ void Dialog::HandleKey(Event& event) {
     }
 }
 
+HelpHookFunction& HelpHook() {
+    static HelpHookFunction hook;
+    return hook;
+}
+
 void Dialog::HandleCommand(Event& event) {
+    const std::uint16_t c = event.Command;
+    if (c == Cmd::Help) {
+        // Help never ends the dialog: it stays, with its edits, while the help is shown.
+        ConsumeEvent(event);
+        if (HelpHook()) {
+            const Application* app = App();
+            HelpHook()(app != nullptr ? app->CurrentHelpContext() : HelpCtx);
+        }
+        return;
+    }
     if (Modal()) {
-        const std::uint16_t c = event.Command;
         if (c == Cmd::Close) {
             ConsumeEvent(event);
             EndModal(Cmd::Cancel);
             return;
         }
-        if (c >= Cmd::Help && c <= Cmd::Retry) {
+        if (c >= Cmd::Ok && c <= Cmd::Retry) {
             ConsumeEvent(event);
             EndModal(c);
             return;
@@ -102,6 +116,16 @@ std::uint16_t RunModalDialog(std::string_view key, void* record, bool overApplic
     return RunModalDialog(std::move(dialog), record, overApplication);
 }
 
+namespace {
+// A modal view the application holds outside its desktop.
+bool RunsOverDesktop(const Application& app, const View* modal) {
+    if (modal == nullptr || modal == &app) return false;
+    for (const View* v = modal; v != nullptr; v = v->Owner)
+        if (v == app.GetDesktop()) return false;
+    return true;
+}
+} // namespace
+
 std::uint16_t RunModalDialog(std::unique_ptr<View> dialog, void* record, bool overApplication) {
     Application* app = TheApplication();
     if (!dialog) return Cmd::Cancel;
@@ -117,8 +141,12 @@ std::uint16_t RunModalDialog(std::unique_ptr<View> dialog, void* record, bool ov
         return ModalDialogHook()(*dialog, record);
     }
     if (app == nullptr) return Cmd::Cancel;
+    // In the desktop, unless asked otherwise or unless a modal view runs over the desktop
+    // (a dialog run over the application): the new one must come in front of that view.
     Group* host = app;
-    if (!overApplication && app->GetDesktop() != nullptr) host = app->GetDesktop();
+    if (!overApplication && app->GetDesktop() != nullptr &&
+        !RunsOverDesktop(*app, app->ModalView()))
+        host = app->GetDesktop();
     result = host->ExecView(dialog.get());
     if (result != Cmd::Cancel && record != nullptr) dialog->TransferData(2, record);
     return result;

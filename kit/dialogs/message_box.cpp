@@ -55,6 +55,20 @@ private:
     bool fetched_ = false;
 };
 
+// A message box answers with the button chosen, Help (9) too: the caller shows the help.
+class MessageBoxDialog : public Dialog {
+public:
+    using Dialog::Dialog;
+    void HandleCommand(Event& event) override {
+        if (Modal() && event.Command == Cmd::Help) {
+            ConsumeEvent(event);
+            EndModal(Cmd::Help);
+            return;
+        }
+        Dialog::HandleCommand(event);
+    }
+};
+
 struct ButtonSpec {
     std::uint16_t Bit;
     std::uint16_t Command;
@@ -134,7 +148,8 @@ std::unique_ptr<Dialog> BuildMessageBox(const Rect& bounds, MessageRef message,
                                         std::span<const FormatParam> params, std::uint16_t options,
                                         std::uint16_t helpCtx) {
     const std::uint16_t kind = options & MessageKindMask;
-    auto box = std::make_unique<Dialog>(bounds, std::string(TheStringList().Get(KindTitles[kind])));
+    auto box = std::make_unique<MessageBoxDialog>(
+        bounds, std::string(TheStringList().Get(KindTitles[kind])));
     box->HelpCtx = helpCtx;
     if (options & MessageCentred) box->Options |= OptionCentred;
     const Rect inner = box->InteriorBounds(0);

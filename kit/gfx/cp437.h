@@ -1,12 +1,12 @@
-// Code page 437 as drawn on screen: the Unicode code point of each byte's glyph.
+// Code page 437 as drawn on screen: the Unicode code point of each byte's glyph (the table
+// lives in the platform's input layer, which turns typed text into the same code page).
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include "platform/input/code_page_437.h"
 
 namespace kit {
 
 // Byte 0 maps to 0 (a blank glyph); 01h-1Fh and 7Fh are the graphic characters of the PC.
-extern const std::array<std::uint16_t, 256> Cp437ToUnicode;
+using platform::Cp437ToUnicode;
 
 } // namespace kit

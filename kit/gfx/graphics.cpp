@@ -2,6 +2,7 @@
 #include "kit/gfx/graphics.h"
 
 #include "platform/display/presenter.h"
+#include "platform/display/surface.h"
 #include "platform/input/mouse_driver.h"
 
 namespace kit {
@@ -33,6 +34,8 @@ int Graphics::ChangeVideoMode(std::uint16_t mode) {
 }
 
 void Graphics::ScreenSizeChanged() {
+    wholeDamaged_ = true;
+    damage_.clear();
     context_.SetViewport(screen_.Bounds());
     if (mouse_ != nullptr) {
         mouse_->SetScreen(screen_.Width(), screen_.Height(), screen_.Width(), screen_.Height());
@@ -69,35 +72,113 @@ const Bitmap* Graphics::UseMouseCursor(const Bitmap* cursor) {
 }
 
 void Graphics::AttachPresenter(platform::Presenter* presenter) {
-    if (presenter_ != nullptr) presenter_->SetSource({});
+    if (presenter_ != nullptr) {
+        presenter_->SetSource({});
+        presenter_->SetUpdateSource({});
+        presenter_->SetProgramPointer(true);
+    }
     presenter_ = presenter;
-    if (presenter_ != nullptr)
+    wholeDamaged_ = true;
+    if (presenter_ != nullptr) {
         presenter_->SetSource([this](platform::RgbImage& out) { RenderFrame(out); });
+        presenter_->SetUpdateSource(
+            [this](platform::RgbImage& frame, std::vector<platform::FrameRect>& changed) {
+                UpdateFrame(frame, changed);
+            });
+    }
 }
 
 void Graphics::Present() {
     if (presenter_ != nullptr) presenter_->Present();
 }
 
-void Graphics::RenderFrame(platform::RgbImage& out) const {
-    const platform::Palette shown = screen_.ShownPalette();
-    platform::ConvertPixels(screen_.Surface().View(), shown, out);
-    if (cursor_.Image == nullptr || mouse_ == nullptr || !mouse_->CursorShown()) return;
+Graphics::CursorPlace Graphics::CursorPlacement() const {
+    if (cursor_.Image == nullptr || mouse_ == nullptr || !mouse_->CursorShown()) return {};
     const platform::MouseState where = mouse_->CurrentState();
-    const Bitmap& image = *cursor_.Image;
+    const int left = where.x - cursor_.HotSpot.X, top = where.y - cursor_.HotSpot.Y;
+    return {cursor_.Image,
+            Rect::FromSize(left, top, cursor_.Image->Width(), cursor_.Image->Height())};
+}
+
+void Graphics::DrawCursor(platform::RgbImage& out, const Rect& clip) const {
+    const CursorPlace place = CursorPlacement();
+    if (place.Image == nullptr) return;
+    const Rect part = place.Where.Intersect(clip).Intersect({0, 0, out.width, out.height});
+    if (part.Empty()) return;
+    const platform::Palette shown = screen_.ShownPalette();
+    const Bitmap& image = *place.Image;
     const BitmapPalette* palette = image.Palette();
     const bool mapped = palette != nullptr && palette->Realized();
-    const int left = where.x - cursor_.HotSpot.X, top = where.y - cursor_.HotSpot.Y;
-    for (int y = 0; y < image.Height(); ++y) {
-        const int sy = top + y;
-        if (sy < 0 || sy >= out.height) continue;
-        for (int x = 0; x < image.Width(); ++x) {
-            const int sx = left + x;
-            if (sx < 0 || sx >= out.width || !ShapeCovers(cursor_, x, y)) continue;
+    for (int sy = part.Top; sy < part.Bottom; ++sy) {
+        const int y = sy - place.Where.Top;
+        for (int sx = part.Left; sx < part.Right; ++sx) {
+            const int x = sx - place.Where.Left;
+            if (!ShapeCovers(cursor_, x, y)) continue;
             const std::uint8_t v = image.Pixel(x, y);
             out.At(sx, sy) = platform::PackRgb(shown[mapped ? palette->Map(v) : v]);
         }
     }
+}
+
+void Graphics::RenderFrame(platform::RgbImage& out) const {
+    platform::ConvertPixels(screen_.Surface().View(), screen_.ShownPalette(), out);
+    DrawCursor(out, {0, 0, out.width, out.height});
+}
+
+void Graphics::AddDamage(const Rect& screenRect) {
+    Rect r = screenRect.Intersect(screen_.Bounds());
+    if (r.Empty() || wholeDamaged_) return;
+    // Overlapping rectangles merge; a long list becomes its bounding box.
+    for (auto it = damage_.begin(); it != damage_.end();) {
+        if (!it->Intersect(r).Empty()) {
+            r = r.Union(*it);
+            it = damage_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    damage_.push_back(r);
+    constexpr std::size_t MaxRects = 16;
+    if (damage_.size() > MaxRects) {
+        Rect all = damage_.front();
+        for (const Rect& d : damage_)
+            all = all.Union(d);
+        damage_.assign(1, all);
+    }
+}
+
+void Graphics::UpdateFrame(platform::RgbImage& frame, std::vector<platform::FrameRect>& changed) {
+    const platform::Palette shown = screen_.ShownPalette();
+    std::array<std::uint32_t, 256> colours;
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = platform::PackRgb(shown[i]);
+    const CursorPlace cursor = CursorPlacement();
+    // The window hides the host's pointer only while this one is drawn.
+    if (presenter_ != nullptr && presenter_->ProgramPointer() != (cursor.Image != nullptr))
+        presenter_->SetProgramPointer(cursor.Image != nullptr);
+    if (wholeDamaged_ || frame.width != screen_.Width() || frame.height != screen_.Height() ||
+        colours != framePalette_) {
+        RenderFrame(frame);
+        wholeDamaged_ = false;
+        damage_.clear();
+        framePalette_ = colours;
+        drawnCursor_ = cursor;
+        changed.push_back({0, 0, frame.width, frame.height});
+        return;
+    }
+    if (!(cursor == drawnCursor_)) {
+        // The pointer moved, changed or was shown or hidden: its old place and its new one.
+        if (drawnCursor_.Image != nullptr) AddDamage(drawnCursor_.Where);
+        if (cursor.Image != nullptr) AddDamage(cursor.Where);
+        drawnCursor_ = cursor;
+    }
+    const platform::PixelView view = screen_.Surface().View();
+    for (const Rect& r : damage_) {
+        platform::ConvertPixelsRect(view, shown, frame, r.Left, r.Top, r.Width(), r.Height());
+        DrawCursor(frame, r);
+        changed.push_back({r.Left, r.Top, r.Width(), r.Height()});
+    }
+    damage_.clear();
 }
 
 } // namespace kit

@@ -22,6 +22,7 @@ namespace platform {
 class MouseDriver;
 class Presenter;
 struct RgbImage;
+struct FrameRect;
 } // namespace platform
 
 namespace kit {
@@ -106,13 +107,32 @@ public:
     void Present();
     // The picture the screen shows now: the pixels through the palette, with the cursor.
     void RenderFrame(platform::RgbImage& out) const;
+    // Drawing on the screen reports the rectangle it drew in (screen pixels), so that a
+    // present converts and shows only what was drawn and where the pointer moved. A new mode
+    // or palette shows the whole screen again.
+    void AddDamage(const Rect& screenRect);
+    // The presenter's update source: `frame` (the picture shown last) is brought up to date
+    // where the screen changed since the last call, and those rectangles are listed.
+    void UpdateFrame(platform::RgbImage& frame, std::vector<platform::FrameRect>& changed);
 
 private:
     const Font& SystemOrFallback() const { return SystemFont ? *SystemFont : FallbackFont(); }
     const Font& FixedOrFallback() const { return FixedFont ? *FixedFont : FallbackFont(); }
     void ScreenSizeChanged();
+    // Where the cursor is drawn (an empty rectangle when it is not shown).
+    struct CursorPlace {
+        const Bitmap* Image = nullptr;
+        Rect Where;
+        bool operator==(const CursorPlace&) const = default;
+    };
+    CursorPlace CursorPlacement() const;
+    void DrawCursor(platform::RgbImage& out, const Rect& clip) const;
 
     DrawContext context_;
+    std::vector<Rect> damage_;
+    bool wholeDamaged_ = true;
+    std::array<std::uint32_t, 256> framePalette_{}; // the colours `frame` was converted with
+    CursorPlace drawnCursor_;
     CursorShape cursor_;
     platform::MouseDriver* mouse_ = nullptr;
     platform::Presenter* presenter_ = nullptr;

@@ -198,7 +198,13 @@ void Application::VideoModeChanged() {
     LockDrawing();
     SetupScreen();
     const Rect screen = Gfx.ScreenClip();
+    const Point oldSize = Size;
     SetBounds(screen);
+    // Views inserted beside the bars and the desktop (the program's gadgets at the bars'
+    // right ends) follow the new size by their grow modes; the three are placed below.
+    GrowChildren(Size.X - oldSize.X, Size.Y - oldSize.Y, [this](const View* v) {
+        return v == menuBar_ || v == statusBar_ || v == desktop_;
+    });
     // The bars keep their height along the edges; the desktop takes the rest.
     Rect deskArea = screen;
     if (menuBar_ != nullptr) {
@@ -374,8 +380,11 @@ void Application::SetCommandsEnabled(const CommandSet& commands, bool on) {
 void Application::UpdateWindowCommands() {
     CommandSet on, off;
     // The window commands act on the modal window wherever it runs (in the desktop or over
-    // the application), else on the desktop's focused window.
-    View* modal = ModalView();
+    // the application), else on the desktop's focused window. A popup menu running modally
+    // over them (a window's control menu) changes nothing: it offers what lies below.
+    View* modal = nullptr;
+    for (auto it = modal_.rbegin(); it != modal_.rend() && modal == nullptr; ++it)
+        if (*it == this || dynamic_cast<Window*>(*it) != nullptr) modal = *it;
     Window* window = modal != nullptr && modal != this ? dynamic_cast<Window*>(modal) : nullptr;
     if (window == nullptr && (modal == nullptr || modal == this) && desktop_ != nullptr)
         window = dynamic_cast<Window*>(desktop_->Current);
@@ -455,6 +464,7 @@ void Application::FlushDrawing() {
         const Rect clip = dirty_;
         dirty_ = {};
         DrawTree(*this, clip);
+        Gfx.AddDamage(clip);
         if (dragOutline_ && !dragOutline_->Intersect(clip).Empty()) {
             dc.SetViewport(Viewport{{0, 0}, clip});
             dc.FrameRect(*dragOutline_, HardwareColor::White);

@@ -328,20 +328,22 @@ void Group::BoundsChanged(const Rect& bounds) {
     LockDrawing();
     DrawView();
     SetBounds(bounds);
-    const int dw = Size.X - oldSize.X, dh = Size.Y - oldSize.Y;
-    if (dw != 0 || dh != 0) {
-        ForEachChild([dw, dh](View* v) {
-            if (v->GrowMode == 0) return;
-            Rect r = v->Bounds();
-            if (v->GrowMode & GrowLeft) r.Left += dw;
-            if (v->GrowMode & GrowRight) r.Right += dw;
-            if (v->GrowMode & GrowTop) r.Top += dh;
-            if (v->GrowMode & GrowBottom) r.Bottom += dh;
-            v->BoundsChanged(r);
-        });
-    }
+    GrowChildren(Size.X - oldSize.X, Size.Y - oldSize.Y);
     DrawView();
     UnlockDrawing();
+}
+
+void Group::GrowChildren(int dw, int dh, const std::function<bool(const View*)>& skip) {
+    if (dw == 0 && dh == 0) return;
+    ForEachChild([&](View* v) {
+        if (v->GrowMode == 0 || (skip && skip(v))) return;
+        Rect r = v->Bounds();
+        if (v->GrowMode & GrowLeft) r.Left += dw;
+        if (v->GrowMode & GrowRight) r.Right += dw;
+        if (v->GrowMode & GrowTop) r.Top += dh;
+        if (v->GrowMode & GrowBottom) r.Bottom += dh;
+        v->BoundsChanged(r);
+    });
 }
 
 bool Group::IdleWork() {

@@ -119,6 +119,9 @@ protected:
     void RouteToAll(Event& event);
     // The view under a global point, front to back (visible children only).
     View* ChildAt(Point global) const;
+    // The children follow a change of this group's size by dw, dh as their grow modes say;
+    // `skip` (when given) names children placed by the caller instead.
+    void GrowChildren(int dw, int dh, const std::function<bool(const View*)>& skip = {});
 
 private:
     friend void Dispose(View* view);

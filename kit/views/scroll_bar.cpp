@@ -243,6 +243,71 @@ void ScrollBar::ScrollByWheel(int notches) {
     SetValue(static_cast<int>(std::clamp<long long>(target, Min, Max)));
 }
 
+namespace {
+constexpr std::uint16_t CtrlHomeKey = 0x7700, CtrlEndKey = 0x7500;
+
+// Moves the value by a signed step, clamped to the range.
+void StepBy(ScrollBar& bar, long long step) {
+    bar.SetValue(static_cast<int>(std::clamp<long long>(bar.Value + step, bar.Min, bar.Max)));
+}
+} // namespace
+
+bool ScrollBar::ScrollByKey(std::uint16_t keyCode) {
+    if (Vertical()) {
+        switch (keyCode) {
+        case KeyCode::Up:
+            StepBy(*this, -ArrowStep);
+            return true;
+        case KeyCode::Down:
+            StepBy(*this, ArrowStep);
+            return true;
+        case KeyCode::PgUp:
+            StepBy(*this, -PageStep);
+            return true;
+        case KeyCode::PgDn:
+            StepBy(*this, PageStep);
+            return true;
+        case CtrlHomeKey:
+            SetValue(Min);
+            return true;
+        case CtrlEndKey:
+            SetValue(Max);
+            return true;
+        default:
+            return false;
+        }
+    }
+    switch (keyCode) {
+    case KeyCode::Left:
+        StepBy(*this, -ArrowStep);
+        return true;
+    case KeyCode::Right:
+        StepBy(*this, ArrowStep);
+        return true;
+    case KeyCode::Home:
+        SetValue(Min);
+        return true;
+    case KeyCode::End:
+        SetValue(Max);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ScrollBarsTakeKey(ScrollBar* hBar, ScrollBar* vBar, std::uint16_t keyCode) {
+    auto usable = [](ScrollBar* bar) {
+        return bar != nullptr && bar->Visible() && !bar->Disabled();
+    };
+    if (!usable(hBar)) hBar = nullptr;
+    if (!usable(vBar)) vBar = nullptr;
+    if (vBar != nullptr && vBar->ScrollByKey(keyCode)) return true;
+    if (hBar != nullptr && hBar->ScrollByKey(keyCode)) return true;
+    if (hBar == nullptr && vBar != nullptr && (keyCode == KeyCode::Home || keyCode == KeyCode::End))
+        return vBar->ScrollByKey(keyCode == KeyCode::Home ? CtrlHomeKey : CtrlEndKey);
+    return false;
+}
+
 void ScrollBar::HandleWheel(Event& event) {
     ConsumeEvent(event);
     ScrollByWheel(event.Wheel);

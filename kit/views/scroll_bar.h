@@ -59,6 +59,11 @@ public:
     void HandleWheel(Event& event) override;
     // The same for a wheel event that reached another view (a scroller, a window).
     void ScrollByWheel(int notches);
+    // A key along the bar: a vertical bar takes Up and Down (the arrow step), PgUp and PgDn
+    // (the page step), Ctrl+Home and Ctrl+End (its ends); a horizontal one Left and Right
+    // (the arrow step), Home and End (its ends). True when the key is one of those, also
+    // when the value is already at that end.
+    bool ScrollByKey(std::uint16_t keyCode);
 
     // The view's form, then i32 value, min, max, page step, arrow step, wheel step and
     // u16 bar options.
@@ -71,5 +76,10 @@ private:
     void ThumbSpan(int& start, int& length) const;
     void DragThumb(Event& event, int grab);
 };
+
+// The scroll keys of a view that two bars (either may be nil) scroll: each bar takes its own
+// keys; with no horizontal bar shown Home and End go to the ends of the vertical one. Hidden
+// and disabled bars take nothing. True when a bar took the key.
+bool ScrollBarsTakeKey(ScrollBar* hBar, ScrollBar* vBar, std::uint16_t keyCode);
 
 } // namespace kit

@@ -47,6 +47,15 @@ Rect Frame::ZoomBoxRect() const {
     return Rect::FromSize(t.Right - 3 - BoxSize, y, BoxSize, BoxSize);
 }
 
+Rect Frame::TitleTextRect() const {
+    const Window* w = OwnerWindow();
+    const std::uint16_t flags = w != nullptr ? w->Flags : 0;
+    const Rect t = TitleBarRect();
+    const int left = (flags & WindowClose) ? CloseBoxRect().Right + 4 : t.Left + 4;
+    const int right = (flags & WindowZoom) ? ZoomBoxRect().Left - 4 : t.Right - 4;
+    return {left, t.Top, std::max(left, right), t.Bottom};
+}
+
 void Frame::Draw(DrawContext& p) {
     const Window* w = OwnerWindow();
     const std::uint16_t flags = w != nullptr ? w->Flags : 0;
@@ -77,9 +86,9 @@ void Frame::Draw(DrawContext& p) {
         p.FrameRect(z.Grown(-3, -3), HardwareColor::Black);
     }
     if (w != nullptr) {
-        const Font& font = GetFont();
-        const int left = (flags & WindowClose) ? CloseBoxRect().Right + 4 : t.Left + 4;
-        const int right = (flags & WindowZoom) ? ZoomBoxRect().Left - 4 : t.Right - 4;
+        const Font& font = TitleFont();
+        const Rect room = TitleTextRect();
+        const int left = room.Left, right = room.Right;
         const std::string title = w->Title(std::max(0, right - left));
         const int width = font.TextWidth(title);
         const int x = left + std::max(0, (right - left - width) / 2);
@@ -175,7 +184,11 @@ void Window::SetTitle(std::string title) {
 
 std::string Window::Title(int width) const {
     if (width <= 0) return {};
-    return ShortenTextInMiddle(title_, width, GetFont());
+    return ShortenTextInMiddle(title_, width, TitleFont());
+}
+
+const Font& Window::TitleFont() const {
+    return WindowFrame != nullptr ? WindowFrame->TitleFont() : GetFont();
 }
 
 Rect Window::InteriorBounds(std::uint16_t flags) const {
@@ -451,7 +464,10 @@ void Window::HandleKey(Event& event) {
     if (event.KeyCode == KeyCode::Tab || event.KeyCode == KeyCode::ShiftTab) {
         SelectNext(event.KeyCode == KeyCode::Tab);
         ConsumeEvent(event);
+        return;
     }
+    // A scroll key no view inside took moves the standard bars that are shown.
+    if (ScrollBarsTakeKey(HScrollBar, VScrollBar, event.KeyCode)) ConsumeEvent(event);
 }
 
 void Window::HandleWheel(Event& event) {

@@ -49,6 +49,9 @@ public:
     Rect TitleBarRect() const;
     Rect CloseBoxRect() const;
     Rect ZoomBoxRect() const;
+    // The room between the boxes the title is drawn in (local coordinates), and its font.
+    Rect TitleTextRect() const;
+    const Font& TitleFont() const { return GetFont(); }
 
     Window* OwnerWindow() const;
 };
@@ -77,8 +80,11 @@ public:
 
     const std::string& GetTitle() const { return title_; }
     void SetTitle(std::string title);
-    // Hook 9: the title as shown in width pixels.
+    // Hook 9: the title as shown in width pixels, measured in TitleFont.
     std::string Title(int width) const override;
+    // The font the frame draws the title in (the window's own without a frame): titles are
+    // measured in it, so that a shortened title fits the room it is drawn in.
+    const Font& TitleFont() const;
 
     // The interior in local coordinates: inside the border and the title bar, and left of
     // and above the standard scroll bars the flags ask for (10h vertical, 20h horizontal).
@@ -100,6 +106,8 @@ public:
     std::string_view ColorTable() const override;
     void Draw(DrawContext& dc) override;
     void HandleCommand(Event& event) override;
+    // Tab and Shift+Tab move the focus; a scroll key no view inside took moves the standard
+    // bars (see ScrollBarsTakeKey), if shown.
     void HandleKey(Event& event) override;
     // A wheel turn no view under the pointer took moves the vertical standard bar (the
     // horizontal one with Shift held, or when there is no vertical one), if shown.

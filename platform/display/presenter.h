@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -17,6 +18,18 @@ enum class Backend : uint8_t { Headless, Sdl };
 
 // Fills the picture with what the screen shows now (resizing it to the mode's size).
 using FrameSource = std::function<void(RgbImage&)>;
+
+// A rectangle of the picture, in picture pixels.
+struct FrameRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const FrameRect&) const = default;
+};
+
+// Brings `frame` (the picture shown last, kept by the presenter) up to date where the screen
+// changed since the previous call and lists those rectangles (none: nothing changed); when
+// the picture's size changed, the whole picture is filled and listed. A source that knows
+// what was drawn spares the presenter converting and comparing the whole picture.
+using UpdateSource = std::function<void(RgbImage& frame, std::vector<FrameRect>& changed)>;
 
 struct DisplayOptions {
     Backend backend = Backend::Headless;
@@ -38,6 +51,8 @@ public:
     bool IsHeadless() const { return Kind() == Backend::Headless; }
 
     void SetSource(FrameSource source) { source_ = std::move(source); }
+    // Optional, beside the frame source: presents then show only the rectangles it lists.
+    void SetUpdateSource(UpdateSource update) { update_ = std::move(update); }
     // What the screen shows now, converted on demand (black 640x400 without a source).
     RgbImage Snapshot() const;
     // Snapshot as a 24-bit BMP; 0 or the errno (see WriteBmp24).
@@ -64,15 +79,23 @@ public:
     // The scale factor in use (headless: 1).
     virtual int Scale() const { return 1; }
 
+    // Whether the program draws a pointer of its own into the picture now (the default: it
+    // does). While it does, a window hides the host's pointer over itself, so that one
+    // pointer shows; while it does not, the host's pointer is the only one.
+    virtual void SetProgramPointer(bool drawn) { programPointer_ = drawn; }
+    bool ProgramPointer() const { return programPointer_; }
+
 protected:
     Presenter() = default;
     void FillFrame(RgbImage& out) const;
 
     FrameSource source_;
+    UpdateSource update_;
     uint64_t presents_ = 0;
     bool suspended_ = false;
     uint64_t resumes_ = 0;
     bool closeRequested_ = false;
+    bool programPointer_ = true;
 };
 
 // In memory: nothing is shown; Snapshot and WriteBmp read the frame source.

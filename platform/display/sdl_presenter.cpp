@@ -17,7 +17,6 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Open(const DisplayOptions& options,
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("SDL cannot start: ") + SDL_GetError();
         return nullptr;
@@ -38,12 +37,11 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Open(const DisplayOptions& options,
     // Hidden until its size is known: it is placed for the size it is shown at.
     p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, 640, 400, SDL_WINDOW_HIDDEN);
-    if (p->window_) p->renderer_ = SDL_CreateRenderer(p->window_, -1, 0);
-    if (!p->window_ || !p->renderer_) {
+    if (!p->window_) {
         error = std::string("SDL cannot open a window: ") + SDL_GetError();
         return nullptr; // the destructor closes what was opened
     }
-    SDL_StopTextInput(); // keys are read as keys; no input method in between
+    SDL_StopTextInput(); // the input layer starts text input when it reads the user's keys
     p->Resize(640, 400);
     SDL_ShowWindow(p->window_);
     p->frame_.Resize(640, 400);
@@ -52,8 +50,7 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Open(const DisplayOptions& options,
 }
 
 SdlPresenter::~SdlPresenter() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
+    ShowHostPointer(true);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
@@ -79,14 +76,8 @@ int SdlPresenter::FitScale(int width, int height) const {
 }
 
 void SdlPresenter::Resize(int width, int height) {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
-    if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     frameWidth_ = width;
     frameHeight_ = height;
-    SDL_RenderSetLogicalSize(renderer_, width, height);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
     scale_ = FitScale(width, height);
     int oldWidth = 0, oldHeight = 0;
     SDL_GetWindowSize(window_, &oldWidth, &oldHeight);
@@ -102,73 +93,173 @@ void SdlPresenter::Resize(int width, int height) {
 
 bool SdlPresenter::Present() {
     ++presents_;
+    if (update_) return PresentChanges();
     FillFrame(next_);
     if (next_.width <= 0 || next_.height <= 0) return false;
     const bool resized = next_.width != frameWidth_ || next_.height != frameHeight_;
-    // An unchanged picture is not uploaded again: an idle program costs no drawing.
+    // An unchanged picture is not shown again: an idle program costs no drawing.
     if (!resized && next_.pixels == frame_.pixels) return false;
     if (resized) Resize(next_.width, next_.height);
     std::swap(frame_, next_);
-    if (texture_) SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(), frame_.width * 4);
     Redraw();
+    return true;
+}
+
+bool SdlPresenter::PresentChanges() {
+    changed_.clear();
+    update_(frame_, changed_);
+    if (frame_.width <= 0 || frame_.height <= 0) return false;
+    if (frame_.width != frameWidth_ || frame_.height != frameHeight_) {
+        Resize(frame_.width, frame_.height);
+        Redraw();
+        return true;
+    }
+    // Nothing drawn since the last present: nothing is converted, compared or shown.
+    if (changed_.empty()) return false;
+    if (suspended_) return true;
+    SDL_Surface* surface = Target();
+    if (surface == nullptr) return true;
+    std::vector<SDL_Rect> shown;
+    shown.reserve(changed_.size());
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    for (const FrameRect& c : changed_) {
+        SDL_Rect r{};
+        if (ShowRect(surface, c.x, c.y, c.width, c.height, r.x, r.y, r.w, r.h)) shown.push_back(r);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (!shown.empty())
+        SDL_UpdateWindowSurfaceRects(window_, shown.data(), static_cast<int>(shown.size()));
+    return true;
+}
+
+SDL_Surface* SdlPresenter::Target() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr || frameWidth_ <= 0 || frameHeight_ <= 0) return surface;
+    // The window may be another size than asked for (a window manager's choice): the largest
+    // whole factor that fits it, the picture centred, the rest black.
+    shownScale_ = std::max(1, std::min(surface->w / frameWidth_, surface->h / frameHeight_));
+    originX_ = std::max(0, (surface->w - frameWidth_ * shownScale_) / 2);
+    originY_ = std::max(0, (surface->h - frameHeight_ * shownScale_) / 2);
+    return surface;
+}
+
+bool SdlPresenter::ShowRect(SDL_Surface* surface, int x, int y, int w, int h, int& wx, int& wy,
+                            int& ww, int& wh) {
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + w, frame_.width), y1 = std::min(y + h, frame_.height);
+    if (x0 >= x1 || y0 >= y1) return false;
+    const int k = shownScale_;
+    // The window rectangle, clipped to the surface.
+    const int left = originX_ + x0 * k, top = originY_ + y0 * k;
+    const int right = std::min(originX_ + x1 * k, surface->w);
+    const int bottom = std::min(originY_ + y1 * k, surface->h);
+    if (left >= right || top >= bottom) return false;
+    const SDL_PixelFormat* format = surface->format;
+    // The usual window format (XRGB8888) takes the picture's pixels as they are.
+    const bool direct = format->BytesPerPixel == 4 && format->Rmask == 0xFF0000 &&
+                        format->Gmask == 0x00FF00 && format->Bmask == 0x0000FF;
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    for (int sy = top; sy < bottom; ++sy) {
+        const uint32_t* src =
+            &frame_.pixels[static_cast<size_t>((sy - originY_) / k) * frame_.width];
+        uint8_t* row = base + static_cast<size_t>(sy) * surface->pitch;
+        for (int sx = left; sx < right; ++sx) {
+            const uint32_t rgb = src[(sx - originX_) / k];
+            if (direct) {
+                reinterpret_cast<uint32_t*>(row)[sx] = rgb;
+                continue;
+            }
+            const Uint32 pixel = SDL_MapRGB(format, static_cast<Uint8>(rgb >> 16),
+                                            static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
+            std::memcpy(row + static_cast<size_t>(sx) * format->BytesPerPixel, &pixel,
+                        format->BytesPerPixel);
+        }
+    }
+    wx = left;
+    wy = top;
+    ww = right - left;
+    wh = bottom - top;
     return true;
 }
 
 void SdlPresenter::Redraw() {
     if (suspended_) return;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    SDL_Surface* surface = Target();
+    if (surface == nullptr) return;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    ShowRect(surface, 0, 0, frame_.width, frame_.height, wx, wy, ww, wh);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window_);
 }
 
 void SdlPresenter::Suspend() {
     Presenter::Suspend();
     SDL_HideWindow(window_);
+    UpdateHostPointer(); // the started program has the terminal and the host's pointer
 }
 
 void SdlPresenter::Resume() {
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
     Presenter::Resume();
+    UpdateHostPointer();
     Redraw();
 }
 
+void SdlPresenter::PointerEntered(bool inside) {
+    pointerInside_ = inside;
+    UpdateHostPointer();
+}
+
+void SdlPresenter::SetProgramPointer(bool drawn) {
+    Presenter::SetProgramPointer(drawn);
+    UpdateHostPointer();
+}
+
+void SdlPresenter::ShowHostPointer(bool shown) {
+    if (hostPointerHidden_ == !shown) return;
+    hostPointerHidden_ = !shown;
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
 void SdlPresenter::WindowToFrame(int wx, int wy, int& fx, int& fy) const {
-    float lx = 0, ly = 0;
-    SDL_RenderWindowToLogical(renderer_, wx, wy, &lx, &ly);
-    fx = static_cast<int>(std::floor(lx));
-    fy = static_cast<int>(std::floor(ly));
+    const int k = std::max(shownScale_, 1);
+    const auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    fx = floorDiv(wx - originX_, k);
+    fy = floorDiv(wy - originY_, k);
 }
 
 void SdlPresenter::FrameToWindow(int fx, int fy, int& wx, int& wy) const {
     // The centre of the picture pixel, so the way back lands on the same pixel.
-    SDL_RenderLogicalToWindow(renderer_, static_cast<float>(fx) + 0.5f,
-                              static_cast<float>(fy) + 0.5f, &wx, &wy);
+    const int k = std::max(shownScale_, 1);
+    wx = originX_ + fx * k + k / 2;
+    wy = originY_ + fy * k + k / 2;
 }
 
 bool SdlPresenter::ReadWindow(RgbImage& out) const {
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    // Without a rectangle SDL reads the viewport: the scaled picture, in output pixels.
-    SDL_Rect viewport{};
-    SDL_RenderGetViewport(renderer_, &viewport);
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(renderer_, &sx, &sy);
-    const int vw = static_cast<int>(std::lround(viewport.w * sx));
-    const int vh = static_cast<int>(std::lround(viewport.h * sy));
-    std::vector<uint32_t> buffer(static_cast<size_t>(w) * h);
-    const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                         buffer.data(), w * 4) == 0;
-    SDL_RenderPresent(renderer_);
-    if (!ok) return false;
-    out.Resize(std::min(vw, w), std::min(vh, h));
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            out.At(x, y) = buffer[static_cast<size_t>(y) * w + x] & 0xFFFFFF;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr || frameWidth_ <= 0 || frameHeight_ <= 0) return false;
+    const int w = std::min(frameWidth_ * shownScale_, surface->w - originX_);
+    const int h = std::min(frameHeight_ * shownScale_, surface->h - originY_);
+    if (w <= 0 || h <= 0) return false;
+    out.Resize(w, h);
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    const auto* base = static_cast<const uint8_t*>(surface->pixels);
+    const SDL_PixelFormat* format = surface->format;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Uint32 pixel = 0;
+            std::memcpy(&pixel,
+                        base + static_cast<size_t>(originY_ + y) * surface->pitch +
+                            static_cast<size_t>(originX_ + x) * format->BytesPerPixel,
+                        format->BytesPerPixel);
+            Uint8 r = 0, g = 0, b = 0;
+            SDL_GetRGB(pixel, format, &r, &g, &b);
+            out.At(x, y) = PackRgb(r, g, b);
+        }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     return true;
 }
 

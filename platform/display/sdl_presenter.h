@@ -1,6 +1,7 @@
-// The SDL2 window: one streaming texture of the picture's size (re-created when it changes),
-// logical size + integer scaling so mouse coordinates arrive in screen pixels. SDL is
-// process-wide: only one SdlPresenter may exist at a time.
+// The SDL2 window: the picture scaled by a whole factor into the window's own surface, centred
+// in it; a present hands the window system only the rectangles that changed. Pointer
+// positions are converted from window to picture pixels by the input layer (WindowToFrame).
+// SDL is process-wide: only one SdlPresenter may exist at a time.
 #pragma once
 
 #include "platform/display/presenter.h"
@@ -9,8 +10,7 @@
 #include <string>
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 
 namespace platform {
 
@@ -29,7 +29,13 @@ public:
 
     // Shows the last picture again (after the window was exposed).
     void Redraw();
-    // The picture size the window shows (the logical size mouse events use).
+    // The host pointer entered or left the window. While the program draws its own pointer
+    // (SetProgramPointer), the host's is hidden over the window; it shows again when it leaves,
+    // while the window is suspended and when the presenter closes.
+    void PointerEntered(bool inside);
+    void SetProgramPointer(bool drawn) override;
+    bool HostPointerHidden() const { return hostPointerHidden_; }
+    // The picture size the window shows.
     int FrameWidth() const { return frameWidth_; }
     int FrameHeight() const { return frameHeight_; }
     // Converts window coordinates to picture pixels and back.
@@ -38,21 +44,37 @@ public:
 
     SDL_Window* Window() const { return window_; }
     uint32_t WindowId() const;
-    // Reads the window's pixels back (for tests): what the renderer last drew, at window size.
+    // Reads the window's pixels back (for tests): the scaled picture as the window shows it.
     bool ReadWindow(RgbImage& out) const;
 
 private:
     SdlPresenter() = default;
     void Resize(int width, int height);
+    // Present with an update source: only the rectangles it lists are shown anew.
+    bool PresentChanges();
     int FitScale(int width, int height) const;
+    // The window's surface with the factor and the corner the picture is shown at there;
+    // nullptr when the window has none.
+    SDL_Surface* Target();
+    // Copies the rectangle of frame_ (picture pixels, clipped) scaled into the surface; the
+    // window rectangle it covers, or an empty one.
+    bool ShowRect(SDL_Surface* surface, int x, int y, int w, int h, int& wx, int& wy, int& ww,
+                  int& wh);
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     int frameWidth_ = 0, frameHeight_ = 0;
-    int scale_ = 1;
+    int scale_ = 1;                 // the factor the window was sized for
+    int shownScale_ = 1;            // the factor the picture is drawn at in the surface
+    int originX_ = 0, originY_ = 0; // where the picture starts in the surface
     int fixedScale_ = 0;
+    bool pointerInside_ = false;
+    bool hostPointerHidden_ = false;
+    void ShowHostPointer(bool shown);
+    void UpdateHostPointer() {
+        ShowHostPointer(!(pointerInside_ && programPointer_ && !suspended_));
+    }
     RgbImage frame_, next_;
+    std::vector<FrameRect> changed_;
 };
 
 } // namespace platform

@@ -16,8 +16,18 @@ uint32_t Channel(uint32_t pixel, uint8_t size, uint8_t pos) {
 } // namespace
 
 void ConvertPixels(const PixelView& view, const Palette& palette, RgbImage& out) {
-    const int w = std::max(view.width, 0), h = std::max(view.height, 0);
-    out.Resize(w, h);
+    out.Resize(std::max(view.width, 0), std::max(view.height, 0));
+    ConvertPixelsRect(view, palette, out, 0, 0, out.width, out.height);
+}
+
+void ConvertPixelsRect(const PixelView& view, const Palette& palette, RgbImage& out, int x, int y,
+                       int w, int h) {
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min({static_cast<long long>(x) + w, static_cast<long long>(view.width),
+                             static_cast<long long>(out.width)});
+    const int y1 = std::min({static_cast<long long>(y) + h, static_cast<long long>(view.height),
+                             static_cast<long long>(out.height)});
+    if (x0 >= x1 || y0 >= y1) return;
     const PixelFormat& f = view.format;
     const size_t bpp = f.indexed ? 1 : std::clamp<size_t>(f.bytesPerPixel, 1, 4);
     const size_t total = view.bytes.size();
@@ -29,35 +39,36 @@ void ConvertPixels(const PixelView& view, const Palette& palette, RgbImage& out)
         return (Channel(pixel, f.rSize, f.rPos) << 16) | (Channel(pixel, f.gSize, f.gPos) << 8) |
                Channel(pixel, f.bSize, f.bPos);
     };
-    for (int y = 0; y < h; ++y) {
-        const size_t rowStart = static_cast<size_t>(y) * view.stride;
-        uint32_t* dst = &out.pixels[static_cast<size_t>(y) * w];
-        const size_t rowBytes = static_cast<size_t>(w) * bpp;
+    for (int row = y0; row < y1; ++row) {
+        const size_t rowStart = static_cast<size_t>(row) * view.stride + x0 * bpp;
+        uint32_t* dst = &out.pixels[static_cast<size_t>(row) * out.width + x0];
+        const int count = x1 - x0;
+        const size_t rowBytes = static_cast<size_t>(count) * bpp;
         if (rowStart <= total && total - rowStart >= rowBytes) {
             // The whole row is in memory: no per-byte checks.
             const uint8_t* src = view.bytes.data() + rowStart;
             if (f.indexed) {
-                for (int x = 0; x < w; ++x)
-                    dst[x] = lut[src[x]];
+                for (int i = 0; i < count; ++i)
+                    dst[i] = lut[src[i]];
                 continue;
             }
-            for (int x = 0; x < w; ++x, src += bpp) {
+            for (int i = 0; i < count; ++i, src += bpp) {
                 uint32_t pixel = src[0];
                 if (bpp > 1) pixel |= uint32_t{src[1]} << 8;
                 if (bpp > 2) pixel |= uint32_t{src[2]} << 16;
                 if (bpp > 3) pixel |= uint32_t{src[3]} << 24;
-                dst[x] = rgb(pixel);
+                dst[i] = rgb(pixel);
             }
             continue;
         }
-        for (int x = 0; x < w; ++x) {
-            const size_t at = rowStart + static_cast<size_t>(x) * bpp;
+        for (int i = 0; i < count; ++i) {
+            const size_t at = rowStart + static_cast<size_t>(i) * bpp;
             uint32_t pixel = 0;
-            for (size_t i = 0; i < bpp; ++i) {
-                if (at + i < total) // bytes past the memory read as 0
-                    pixel |= uint32_t{view.bytes[at + i]} << (8 * i);
+            for (size_t b = 0; b < bpp; ++b) {
+                if (at + b < total) // bytes past the memory read as 0
+                    pixel |= uint32_t{view.bytes[at + b]} << (8 * b);
             }
-            dst[x] = f.indexed ? lut[pixel & 0xFF] : rgb(pixel);
+            dst[i] = f.indexed ? lut[pixel & 0xFF] : rgb(pixel);
         }
     }
 }

@@ -23,6 +23,10 @@ struct PixelView {
 // Converts the view into `out` (resized to the view's size). Indexed pixels go through
 // `palette`; direct pixels through their channel fields with bit replication.
 void ConvertPixels(const PixelView& view, const Palette& palette, RgbImage& out);
+// Converts only the rectangle x, y, w, h of the view (clipped to it and to `out`) into the
+// same place of `out`, which keeps its size and its other pixels.
+void ConvertPixelsRect(const PixelView& view, const Palette& palette, RgbImage& out, int x, int y,
+                       int w, int h);
 
 class Surface {
 public:

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -369,8 +370,14 @@ Err DosServices::DosPathOfHost(P hostPath, std::string& dosPath) {
     std::string canon = RealOrSame(p);
     std::vector<std::string> parts;
     DriveRecord* d = Covering(*state_, canon, parts);
-    if (!d)
-        return ErrCode::PathNotFound;
+    if (!d) {
+        // Told apart for the user: a path that is there (or a file not made yet in a
+        // directory that is) but lies on no drive.
+        struct stat st {};
+        const std::string dir = canon.substr(0, std::max<std::size_t>(canon.rfind('/'), 1));
+        const bool there = ::stat(canon.c_str(), &st) == 0 || ::stat(dir.c_str(), &st) == 0;
+        return there ? ErrCode::InvalidDrive : ErrCode::PathNotFound;
+    }
     Resolved r;
     r.drive = d;
     r.parts = parts;

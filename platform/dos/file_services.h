@@ -263,7 +263,8 @@ public:
     // (3 when it cannot be resolved, 5 inside a diskette image or for a link that leads out
     // of the root, dangles or names a directory; a link to a regular file beneath the root
     // gives that file's path), and the DOS path of a host
-    // path through the host drive with the longest root prefix (3 when none covers it).
+    // path through the host drive with the longest root prefix (when none covers it: 15 for a
+    // path that exists on the host or whose directory does, else 3).
     virtual Err HostPathOf(P dosPath, std::string& hostPath) = 0;
     virtual Err DosPathOfHost(P hostPath, std::string& dosPath) = 0;
 

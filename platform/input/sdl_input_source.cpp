@@ -1,11 +1,14 @@
-// The SDL window's events: keys through the BIOS key table, the pointer in picture pixels,
-// the close button, and redraws after exposure.
+// The SDL window's events: keys through the BIOS key table and typed text, the pointer in
+// picture pixels (converted from window pixels), the close button, and redraws after exposure.
 #include "platform/display/sdl_presenter.h"
 #include "platform/input/event_pump.h"
 #include "platform/input/host_input_source.h"
 #include "platform/input/keys.h"
+#include "platform/input/typed_text.h"
 
 #include <SDL.h>
+
+#include <optional>
 
 namespace platform {
 
@@ -82,6 +85,11 @@ uint8_t ShiftFromSdl(Uint16 mod) {
     return shift;
 }
 
+// A key whose meaning the keyboard layout decides: what it types arrives as text after it.
+bool TypesText(SDL_Keycode sym) {
+    return (sym & SDLK_SCANCODE_MASK) == 0 && sym >= 32 && sym != SDLK_DELETE;
+}
+
 bool ButtonFromSdl(Uint8 sdlButton, MouseButton& button) {
     switch (sdlButton) {
     case SDL_BUTTON_LEFT:
@@ -103,8 +111,13 @@ public:
     SdlInputSource(EventPump& pump, SdlPresenter& window, bool userInput)
         : pump_(pump), window_(window), userInput_(userInput) {
         pump_.Mouse().SetWarpHook([this](int px, int py) { Warp(px, py); });
+        // Typed characters come as text, after the host's keyboard layout and input method.
+        if (userInput_) SDL_StartTextInput();
     }
-    ~SdlInputSource() override { pump_.Mouse().SetWarpHook(nullptr); }
+    ~SdlInputSource() override {
+        pump_.Mouse().SetWarpHook(nullptr);
+        if (userInput_) SDL_StopTextInput();
+    }
 
     // The window system is read once per call (SDL_PollEvent would read it again for every
     // event taken); what that read queued is then drained without reading again.
@@ -129,6 +142,8 @@ public:
     void Resync() override {
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        heldKey_.reset();
+        window_.PointerEntered(SDL_GetMouseFocus() == window_.Window());
         pump_.Keys().SetShiftFlags(ShiftFromSdl(static_cast<Uint16>(SDL_GetModState())));
         if (!userInput_) return;
         int wx = 0, wy = 0;
@@ -158,6 +173,9 @@ private:
             if (e.window.windowID != window_.WindowId()) return false;
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 return pump_.Deliver(HostEvent::CloseWindow());
+            // The program draws its own pointer: the host's is hidden over the window.
+            if (e.window.event == SDL_WINDOWEVENT_ENTER) window_.PointerEntered(true);
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) window_.PointerEntered(false);
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 window_.Redraw();
@@ -167,13 +185,30 @@ private:
             if (!userInput_) return false;
             const uint8_t shift = ShiftFromSdl(e.key.keysym.mod); // the state after this key
             if (e.type == SDL_KEYUP) return pump_.Deliver(HostEvent::ShiftState(shift));
-            const auto code = BiosKeyCode(KeyFromSdl(e.key.keysym.sym), shift);
+            const SDL_Keycode sym = e.key.keysym.sym;
+            const Uint16 mod = e.key.keysym.mod;
+            // Ctrl and the left Alt make a key a command (Alt+X, Ctrl+Ins); otherwise a key
+            // that types leaves its character to the text that follows it. The right Alt may
+            // be the layout's AltGr: the text decides (below).
+            textAllowed_ = TypesText(sym) && !(mod & (KMOD_CTRL | KMOD_LALT));
+            heldKey_.reset();
+            if (textAllowed_) {
+                heldKey_ = HeldKey{sym, shift};
+                return pump_.Deliver(HostEvent::ShiftState(shift));
+            }
+            const auto code = BiosKeyCode(KeyFromSdl(sym), shift);
             if (!code) return pump_.Deliver(HostEvent::ShiftState(shift));
             return pump_.Deliver(HostEvent::KeyPress(*code, shift));
         }
-        case SDL_MOUSEMOTION:
+        case SDL_TEXTINPUT:
             if (!userInput_) return false;
-            return pump_.Deliver(HostEvent::MoveTo(e.motion.x, e.motion.y));
+            return TypeText(e.text.text);
+        case SDL_MOUSEMOTION: {
+            if (!userInput_) return false;
+            int fx = 0, fy = 0;
+            window_.WindowToFrame(e.motion.x, e.motion.y, fx, fy);
+            return pump_.Deliver(HostEvent::MoveTo(fx, fy));
+        }
         case SDL_MOUSEWHEEL: {
             if (!userInput_) return false;
             const int notches =
@@ -186,8 +221,7 @@ private:
             if (!userInput_ || !ButtonFromSdl(e.button.button, button)) return false;
             HostEvent h = HostEvent::ButtonChange(button, e.type == SDL_MOUSEBUTTONDOWN);
             h.hasPosition = true;
-            h.x = e.button.x;
-            h.y = e.button.y;
+            window_.WindowToFrame(e.button.x, e.button.y, h.x, h.y);
             const bool changed = pump_.Deliver(h);
             // Held buttons capture the pointer, so a drag past the edge reaches the range end.
             SDL_CaptureMouse(pump_.Mouse().CurrentState().buttons ? SDL_TRUE : SDL_FALSE);
@@ -198,6 +232,31 @@ private:
         }
     }
 
+    // Text after a key: each character the code page has becomes a key press. After a right
+    // Alt key the text that key types without AltGr is the Alt combination instead (Alt+X
+    // on a keyboard whose right Alt is Alt); other text is what AltGr typed.
+    bool TypeText(const char* text) {
+        if (!textAllowed_) return false; // the key before was a command
+        const std::optional<HeldKey> held = heldKey_;
+        heldKey_.reset();
+        const std::vector<uint16_t> codes = TypedTextCodes(text);
+        const uint8_t shift = held ? held->shift : pump_.Keys().ShiftFlags();
+        if (held && (shift & ShiftAlt) && codes.size() == 1) {
+            const Key key = KeyFromSdl(held->sym);
+            const auto plain = BiosKeyCode(key, static_cast<uint8_t>(shift & ~ShiftAlt));
+            if (plain && (*plain & 0xFF) == (codes[0] & 0xFF)) {
+                const auto alt = BiosKeyCode(key, shift);
+                return alt && pump_.Deliver(HostEvent::KeyPress(*alt, shift));
+            }
+        }
+        // Typed text is never a Ctrl or Alt combination (AltGr holds the right Alt).
+        const auto typing = static_cast<uint8_t>(shift & ~(ShiftCtrl | ShiftAlt));
+        bool any = false;
+        for (const uint16_t code : codes)
+            any = pump_.Deliver(HostEvent::KeyPress(code, typing)) || any;
+        return any;
+    }
+
     void Warp(int px, int py) {
         if (!userInput_ || !(SDL_GetWindowFlags(window_.Window()) & SDL_WINDOW_INPUT_FOCUS)) return;
         int wx = 0, wy = 0;
@@ -205,9 +264,17 @@ private:
         SDL_WarpMouseInWindow(window_.Window(), wx, wy);
     }
 
+    // A key that types, waiting for its text.
+    struct HeldKey {
+        SDL_Keycode sym;
+        uint8_t shift;
+    };
+
     EventPump& pump_;
     SdlPresenter& window_;
     bool userInput_;
+    bool textAllowed_ = true; // false after a command key, until the next key
+    std::optional<HeldKey> heldKey_;
 };
 
 } // namespace

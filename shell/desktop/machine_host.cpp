@@ -129,6 +129,7 @@ bool MachineHost::RunProgram(std::string_view fileName, std::string& why) {
     platform::dos::ExecSpec spec;
     spec.kind = platform::dos::ExecKind::CommandLine;
     spec.parameters = line;
+    spec.dosCwd = ProgramDirectory;
     platform::dos::ExecHooks hooks;
     hooks.beforeRun = [this] { machine_.Display().Suspend(); };
     hooks.afterRun = [this] { machine_.Display().Resume(); };

@@ -44,6 +44,9 @@ public:
     bool RunProgram(std::string_view fileName, std::string& why) override;
     [[noreturn]] void Fail(std::string_view report) override;
 
+    // The DOS directory the programs start in; empty: the current directory.
+    std::string ProgramDirectory;
+
     // The command line of the last program run (for reports and tests).
     const std::string& LastCommandLine() const { return lastCommandLine_; }
 

@@ -144,7 +144,9 @@ struct ShellRun : ::testing::Test {
         std::ofstream(dir / name) << "#!/bin/sh\n" << body;
         ::chmod((dir / name).c_str(), 0755);
     }
-    RunResult Run(const std::string& script, std::vector<std::string> env = {}) {
+    // Runs the shell with `from` as its working directory (its own folder when empty).
+    RunResult Run(const std::string& script, std::vector<std::string> env = {},
+                  const fs::path& from = {}) {
         { std::ofstream(dir / "run.script") << script; }
         env.push_back("PLATFORM_DISPLAY=headless");
         env.push_back("PLATFORM_SCRIPT=" + (dir / "run.script").string());
@@ -155,8 +157,10 @@ struct ShellRun : ::testing::Test {
                 given = given || e.rfind(unset, 0) == 0;
             if (!given) env.push_back(unset);
         }
-        return RunProgram({"/bin/sh", "-c", "cd '" + dir.string() + "' && exec ./wenlo"}, env,
-                          std::chrono::seconds(60));
+        const fs::path cwd = from.empty() ? dir : from;
+        return RunProgram(
+            {"/bin/sh", "-c", "cd '" + cwd.string() + "' && exec " + (dir / "wenlo").string()}, env,
+            std::chrono::seconds(60));
     }
     std::string ShotPath(const std::string& name) { return (dir / name).string(); }
 
@@ -272,6 +276,25 @@ TEST_F(ShellRun, FileManagerIconRunsTheProgramThroughTheInterpreter) {
     ExpectPicture(after, "system.BMP", 20, 40, {{44, 64}, {30, 50}});
     ExpectPicture(after, "taskbar.bmp", 0, 452, {{200, 460}, {400, 470}});
     ExpectPicture(after, "backgrnd.bmp", 0, 0, {{300, 100}, {630, 20}});
+}
+
+TEST_F(ShellRun, StartedElsewhereItReadsItsOwnFilesAndItsProgramsStartThere) {
+    const fs::path start = dir / "start";
+    fs::create_directory(start);
+    Executable("Norp", "pwd > '" + (dir / "where.txt").string() + "'\n");
+    const RunResult r = Run("wait 100\n"
+                            "click 44 64\n"
+                            "wait 100\n"
+                            "move 600 300\n"
+                            "shot " +
+                                ShotPath("after.bmp") +
+                                "\n"
+                                "key Esc\n"
+                                "click 270 190\n",
+                            {"SHELL=/bin/sh"}, start);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadText(dir / "where.txt"), start.string() + "\n");
+    ExpectPicture(Shot("after.bmp"), "backgrnd.bmp", 0, 0, {{300, 100}, {630, 20}});
 }
 
 TEST_F(ShellRun, AProgramThatIsNotInstalledLeavesTheInterpretersMessage) {

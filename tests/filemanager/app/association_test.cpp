@@ -111,7 +111,7 @@ TEST_F(Associations, RoundTripThroughTheConfigurationFile) {
         kit::MemoryStream list;
         TheAssociations()->Store(list);
         kit::MemoryStream in(list.Bytes());
-        KeptAssociationList kept;
+        testing::KeptAssociationList kept;
         ASSERT_TRUE(kept.Load(in));
         ProgramSettings keptSettings;
         WriteConfig(keptOut, keptSettings, host, kept);

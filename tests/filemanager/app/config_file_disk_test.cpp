@@ -56,7 +56,7 @@ protected:
         ProgramSettings settings;
         settings.Display.FileMask = "*.C";
         FakeHost host;
-        KeptAssociationList associations;
+        testing::KeptAssociationList associations;
         FakeDesktop desktop;
         desktop.Open.push_back(std::make_unique<FakeWindow>(5));
         return file.Save(settings, host, associations, desktop);
@@ -80,7 +80,7 @@ TEST_F(ConfigFileDiskTest, SavedFileIsReadBackAtTheNextStart) {
     ASSERT_TRUE(next.OpenForReading());
     ProgramSettings settings;
     FakeHost host;
-    KeptAssociationList associations;
+    testing::KeptAssociationList associations;
     ConfigReadResult r = next.ReadSettings(settings, host, associations);
     EXPECT_TRUE(r.HeaderOk);
     EXPECT_FALSE(r.Damaged);
@@ -231,7 +231,7 @@ TEST_F(ConfigFileDiskTest, AMissingFileKeepsTheDefaults) {
               "\x03The 'C:\\NORP.CFG' configuration file does not exist - using default values.");
     ProgramSettings settings;
     FakeHost host;
-    KeptAssociationList associations;
+    testing::KeptAssociationList associations;
     ConfigReadResult r = file.ReadSettings(settings, host, associations);
     EXPECT_FALSE(r.HeaderOk);
     EXPECT_EQ(settings.Display, DisplaySettings{});
@@ -243,7 +243,7 @@ TEST_F(ConfigFileDiskTest, AWrongHeaderIsReportedOnceAndNoWindowsAreRead) {
     ASSERT_TRUE(file.OpenForReading());
     ProgramSettings settings;
     FakeHost host;
-    KeptAssociationList associations;
+    testing::KeptAssociationList associations;
     file.ReadSettings(settings, host, associations);
     FakeDesktop desktop;
     DesktopReadResult d = file.ReadDesktop(desktop);
@@ -272,6 +272,23 @@ TEST_F(ConfigFileDiskTest, TheNameComesFromTheVariableOrBesideTheProgram) {
               "\x03The directory specified in your 'NORP' environment variable - "
               "'C:\\NOPE\\MY.CFG' does not exist. Using the exe directory and 'NORP.CFG' "
               "instead.");
+
+    // A host path that exists (or whose directory does) but that no drive shows: the map's
+    // start-up directory covers its own temporary folder, so this one is made beside it.
+    std::string outside = std::filesystem::temp_directory_path() / "norp-outside-XXXXXX";
+    ASSERT_NE(::mkdtemp(outside.data()), nullptr);
+    std::ofstream(outside + "/my.cfg") << "x";
+    for (const std::string& host : {outside + "/my.cfg", outside + "/new.cfg"}) {
+        SCOPED_TRACE(host);
+        boxes.Shown.clear();
+        ::setenv("NORP", host.c_str(), 1);
+        EXPECT_EQ(ConfigFile::ResolveName(), fallback);
+        ASSERT_EQ(boxes.Shown.size(), 1u);
+        EXPECT_EQ(boxes.Shown[0].Text,
+                  "\x03The file specified in your 'NORP' environment variable - '" + host +
+                      "' lies on no drive. Using the exe directory and 'NORP.CFG' instead.");
+    }
+    std::filesystem::remove_all(outside);
 }
 
 } // namespace

@@ -83,7 +83,7 @@ protected:
 TEST_F(ConfigFileTest, WritesTheFixedPartByteForByte) {
     ProgramSettings settings = KnownSettings();
     FakeHost host = KnownHost();
-    KeptAssociationList associations;
+    testing::KeptAssociationList associations;
     kit::MemoryStream out;
     WriteConfig(out, settings, host, associations);
     ASSERT_TRUE(out.Ok());
@@ -163,7 +163,7 @@ struct FullFile {
 FullFile WriteFullFile() {
     ProgramSettings settings = KnownSettings();
     FakeHost host = KnownHost();
-    KeptAssociationList associations;
+    testing::KeptAssociationList associations;
     {
         kit::MemoryStream list;
         list.WriteU16(2);
@@ -204,7 +204,7 @@ FullFile WriteFullFile() {
 struct ReadOutcome {
     ProgramSettings Settings = StartupDefaults();
     FakeHost Host;
-    KeptAssociationList Associations;
+    testing::KeptAssociationList Associations;
     FakeDesktop Desktop;
     ConfigReadResult Result;
     DesktopReadResult DesktopResult;
@@ -248,8 +248,8 @@ TEST_F(ConfigFileTest, RoundTripGivesBackEverything) {
 
     ASSERT_EQ(o.Associations.Items().size(), 2u);
     EXPECT_EQ(o.Associations.Items()[0],
-              (KeptAssociationList::Item{".txt", "C:\\BIN\\EDIT.EXE", 1}));
-    EXPECT_EQ(o.Associations.Items()[1], (KeptAssociationList::Item{".", "", 2}));
+              (testing::KeptAssociationList::Item{".txt", "C:\\BIN\\EDIT.EXE", 1}));
+    EXPECT_EQ(o.Associations.Items()[1], (testing::KeptAssociationList::Item{".", "", 2}));
 
     EXPECT_TRUE(o.DesktopResult.WindowsRestored);
     EXPECT_EQ(o.Desktop.Restored, (std::vector<std::uint16_t>{7, 9}));
@@ -687,7 +687,7 @@ TEST_F(ConfigFileTest, AFilledBodyKeepsTheSystemColoursAndWritesASoundFile) {
 TEST_F(ConfigFileTest, AColourSchemeOfLengthZeroKeepsTheColours) {
     ProgramSettings settings;
     FakeHost host;
-    KeptAssociationList associations;
+    testing::KeptAssociationList associations;
     kit::MemoryStream out;
     WriteConfig(out, settings, host, associations);
     out.Seek(0);

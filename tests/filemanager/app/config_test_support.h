@@ -1,5 +1,6 @@
-// Fakes for the configuration file's parts: a host that records what is applied, a desktop
-// that collects restored windows, and a small window class stored under the tree window's id.
+// Fakes for the configuration file's parts: a host that records what is applied, an association
+// list kept as read, a desktop that collects restored windows, and a small window class stored
+// under the tree window's id.
 #pragma once
 
 #include "filemanager/app/config_parts.h"
@@ -13,6 +14,30 @@
 #include <vector>
 
 namespace norp::testing {
+
+// Keeps the association list read from the file, checked item by item, and writes it back as
+// it was read (with zeros after each text); an empty list when none was read.
+class KeptAssociationList : public AssociationPart {
+public:
+    struct Item {
+        std::string Extension;
+        std::string Command;
+        std::uint8_t Flags = 0; // bit 0 prompt for parameters, bit 1 wait for Esc
+        bool operator==(const Item&) const = default;
+    };
+
+    void Store(kit::Stream& stream) const override;
+    bool Load(kit::Stream& stream) override;
+
+    const std::vector<Item>& Items() const { return items_; }
+    std::uint16_t Limit() const { return limit_; }
+    std::uint16_t Delta() const { return delta_; }
+
+private:
+    std::vector<Item> items_;
+    std::uint16_t limit_ = AssociationListLimit;
+    std::uint16_t delta_ = AssociationListDelta;
+};
 
 class FakeHost : public ConfigHost {
 public:

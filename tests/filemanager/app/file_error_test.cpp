@@ -62,8 +62,8 @@ const OpCase OpCases[] = {
     {-2, FileOp::DeleteVolumeLabel, FileButtons::Ok, "\x03 Unable to delete the volume label of drive C:\\DATA\\A.TXT"},
     {-2, FileOp::SetVolumeLabel, FileButtons::Ok, "\x03 Unable to set the volume label of drive C:\\DATA\\A.TXT"},
     {-3, FileOp::CorruptFat, FileButtons::Ok, "\x03 C:\\DATA\\A.TXT has a corrupt File Allocation Table! Use a disk repair utility such as ScanDisk to correct it."},
-    {202, FileOp::Format, FileButtons::Ok, "\x03" "Error 202 (Track 0 bad - Disk is unusable)formatting drive C:\\DATA\\A.TXT"},
-    {2, FileOp::Execute, FileButtons::Ok, "\x03" "Error 2 (File not found)executing C:\\DATA\\A.TXT"},
+    {202, FileOp::Format, FileButtons::Ok, "\x03" "Error 202 (Track 0 bad - Disk is unusable) formatting drive C:\\DATA\\A.TXT"},
+    {2, FileOp::Execute, FileButtons::Ok, "\x03" "Error 2 (File not found) executing C:\\DATA\\A.TXT"},
     {-3, FileOp::SameName, FileButtons::Ok, "\x03 C:\\DATA\\A.TXT cannot be renamed using the same name!"},
     {-3, FileOp::ExistingSubdirectory, FileButtons::Ok, "\x03 C:\\DATA\\A.TXT is already an existing sub-directory name!"},
 };
@@ -142,6 +142,17 @@ TEST_F(FileErrorTest, TheExamplesOfTheMessages) {
     EXPECT_EQ(boxes.Shown[0].Text, "\x03"
                                    "Error 5 (Access denied) trying to open C:\\DATA\\A.TXT");
     EXPECT_EQ(boxes.Shown[1].Text, "\x03 C:\\DOS is a system directory. Delete it anyway?");
+}
+
+TEST_F(FileErrorTest, HostNamesAreShownInTheFontsCodePage) {
+    // Both forms: the name's UTF-8 letters become their code page 437 bytes, what the code
+    // page lacks a '?'.
+    ShowFileError(5, FileOp::Open, "C:\\\xc3\x84RGER\\\xe6\x97\xa5.TXT", FileButtons::Ok);
+    ShowFileError(-3, FileOp::DeleteSystemFile, "C:\\M\xc3\xbcLL", FileButtons::YesNoCancelAll);
+    ASSERT_EQ(boxes.Shown.size(), 2u);
+    EXPECT_EQ(boxes.Shown[0].Text, "\x03"
+                                   "Error 5 (Access denied) trying to open C:\\\x8eRGER\\?.TXT");
+    EXPECT_EQ(boxes.Shown[1].Text, "\x03 C:\\M\x81LL is a system file - delete it anyway?");
 }
 
 TEST_F(FileErrorTest, EndingCommandsBecomeAnswers) {

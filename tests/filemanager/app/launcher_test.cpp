@@ -284,6 +284,14 @@ TEST_F(Launcher, TheParameterDialog) {
     EXPECT_EQ(shownParameters, "-r photo.bmp");
     EXPECT_EQ(Only().argv, (Argv{"/bin/sh", "-c", bin + "/viewer -r photo.bmp -x"}));
 
+    // A name outside ASCII shows in code page 437; left as it is, it is the host's name.
+    runner.requests.clear();
+    drives.WriteHostFile("c/work/\xC3\x84rger.bmp", "BM");
+    typed = "-r '\x8Erger.bmp'";
+    RunFileDialog(Work("\xC3\x84rger.bmp"), false);
+    EXPECT_EQ(shownParameters, "-r '\x8Erger.bmp'");
+    EXPECT_EQ(Only().argv, (Argv{"/bin/sh", "-c", bin + "/viewer -r '\xC3\x84rger.bmp'"}));
+
     // Cancel runs nothing.
     runner.requests.clear();
     ending = EndCommand::Cancel;

@@ -181,14 +181,73 @@ TEST(StatusGadgets, TheScreenShowsTheClockAndTheAmount) {
     std::uint64_t free = 1234567;
     auto heapView = std::make_unique<HeapView>(d.app.GetStatusBar()->Bounds(), 8, 640);
     heapView->ReadFree = [&] { return free; };
+    heapView->ReadTicks = [&] { return ticks; };
     HeapView* heap = d.app.Insert(std::move(heapView));
     d.app.IdleStep(); // the amount differs from the none shown yet
     ASSERT_TRUE(ShowsText(d, *heap, " 1,234,567"));
     EXPECT_EQ(heap->LastFree, 1234567u);
     free = 999;
+    ticks += 18;
     d.app.IdleStep();
     ASSERT_TRUE(ShowsText(d, *heap, "       999"));
     EXPECT_EQ(heap->LastFree, 999u);
+}
+
+// After every mode change the clock ends at the menu bar's right end and the amount at the
+// status line's, both drawn there.
+TEST(StatusGadgets, FollowTheBarsThroughVideoModeChanges) {
+    norp::testing::DesktopApp d;
+    auto clockView = std::make_unique<ClockView>(d.app.GetMenuBar()->Bounds(), 8);
+    clockView->ReadTicks = [] { return 18u; };
+    clockView->ReadTime = [] { return platform::dos::TimeOfDay{9, 15, 0, 0}; };
+    ClockView* clock = d.app.Insert(std::move(clockView));
+    auto heapView = std::make_unique<HeapView>(d.app.GetStatusBar()->Bounds(), 8, 640);
+    heapView->ReadFree = [] { return std::uint64_t{1234567}; };
+    HeapView* heap = d.app.Insert(std::move(heapView));
+    d.app.IdleStep();
+    const int clockWidth = clock->Size.X, heapWidth = heap->Size.X;
+    for (const std::uint16_t mode : {0x103, 0x12, 0x105, 0x101, 0x103}) {
+        ASSERT_EQ(d.app.Gfx.ChangeVideoMode(mode), 0) << mode;
+        const kit::Rect menu = d.app.GetMenuBar()->ScreenRect();
+        const kit::Rect status = d.app.GetStatusBar()->ScreenRect();
+        ASSERT_EQ(status.Right, d.app.Gfx.ScreenPixelWidth());
+        EXPECT_EQ(clock->ScreenRect(),
+                  kit::Rect(menu.Right - clockWidth, menu.Top, menu.Right, menu.Bottom))
+            << "mode " << mode;
+        EXPECT_EQ(heap->ScreenRect(),
+                  kit::Rect(status.Right - heapWidth, status.Top, status.Right, status.Bottom))
+            << "mode " << mode;
+        EXPECT_TRUE(ShowsText(d, *clock, " 09:15:00am")) << "mode " << mode;
+        EXPECT_TRUE(ShowsText(d, *heap, " 1,234,567")) << "mode " << mode;
+    }
+}
+
+// The host's memory figures are read once per update, about once a second, whatever the
+// number of idle passes and redraws in between; the amount on the screen is the one read.
+TEST(StatusGadgets, FreeMemoryIsReadOncePerUpdate) {
+    norp::testing::DesktopApp d;
+    auto heapView = std::make_unique<HeapView>(d.app.GetStatusBar()->Bounds(), 8, 640);
+    int reads = 0;
+    std::uint64_t free = 1000;
+    std::uint32_t ticks = 100;
+    heapView->ReadFree = [&] {
+        ++reads;
+        return free++;
+    };
+    heapView->ReadTicks = [&] { return ticks; };
+    HeapView* heap = d.app.Insert(std::move(heapView));
+    d.app.FlushDrawing();
+    for (int pass = 0; pass < 6; ++pass) { // idle passes every third tick: one second
+        d.app.IdleStep();
+        heap->DrawView(); // redraws for other reasons read nothing
+        d.app.FlushDrawing();
+        ticks += 3;
+    }
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(ShowsText(d, *heap, "     1,000"));
+    d.app.IdleStep(); // 18 ticks after the reading
+    EXPECT_EQ(reads, 2);
+    EXPECT_TRUE(ShowsText(d, *heap, "     1,001"));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "kit/views/event.h"
 #include "kit/views/operation_gate.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace norp {
@@ -269,6 +270,58 @@ TEST_F(OperationTest, CopyFileAsRefusesItsOwnPathAndAMissingDrive) {
     EXPECT_TRUE(Content("d/DST/copy.txt") == "alpha");
     EXPECT_FALSE(allEnabled);
     EXPECT_EQ(op.target, nullptr);
+}
+
+TEST_F(OperationTest, CopyFileAsIntoAnExistingDirectoryKeepsTheFilesName) {
+    TagOnly("a.txt");
+    FileItem& a = *list->ItemAt(0);
+    // A directory of the target drive, with and without its backslash, and a drive's root.
+    const struct {
+        const char* target;
+        const char* arrives;
+    } cases[] = {
+        {"D:\\DST", "d/DST/a.txt"},
+        {"D:\\DST\\", "d/DST/a.txt"},
+        {"D:\\", "d/a.txt"},
+        {"C:\\SRC\\SUB", "c/SRC/SUB/a.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        std::filesystem::remove(drives.Map.Host(c.arrives));
+        FileOperation op(src, list.get(), nullptr);
+        EXPECT_TRUE(op.CopyFileAs(a, c.target));
+        EXPECT_EQ(Content(c.arrives), "alpha");
+        EXPECT_TRUE(errors.Calls.empty());
+    }
+    ExpectIdle();
+}
+
+TEST_F(OperationTest, AMoveThatStopsPartwayHasEveryListingReadAgain) {
+    FileOperation op(src, nullptr, nullptr);
+    op.target = dst;
+    op.moving = true;
+    // The second file cannot be opened: the move stops with the source half emptied.
+    Fault(platform::dos::FaultOp::Open, "C:\\SRC\\b.txt", 5, 0, 0);
+    errors.Answers = {FileAnswer::Cancel};
+    EXPECT_TRUE(op.CopyDirectory(false));
+    EXPECT_TRUE(drives.HostExists("c/SRC/b.txt"));
+    EXPECT_FALSE(drives.HostExists("c/SRC/a.txt"));
+    EXPECT_NE(std::find(events.begin(), events.end(), "changed *"), events.end());
+}
+
+TEST_F(OperationTest, QuestionsShowHostNamesInCodePage437) {
+    ASSERT_TRUE(drives.File("c/SRC/\xC3\x84rger.txt", "x"));
+    list = Files(*src);
+    TagOnly("\xC3\x84rger.txt");
+    answers = {kit::Cmd::No, kit::Cmd::No};
+    FileOperation copy(src, list.get(), nullptr);
+    copy.target = dst;
+    EXPECT_FALSE(copy.CopyFiles());
+    FileOperation remove(src, list.get(), nullptr);
+    EXPECT_FALSE(remove.DeleteFiles());
+    EXPECT_EQ(asked, (std::vector<Asked>{
+                         {11430, {"C:\\SRC\\\x8Erger.txt", "D:\\DST\\\x8Erger.txt"}, 0x0303},
+                         {11424, {"C:\\SRC\\\x8Erger.txt"}, 0x0303}}));
 }
 
 TEST_F(OperationTest, DeleteAsksByTheCountAndReturnsTheModelsResult) {

@@ -8,8 +8,11 @@
 #include "filemanager/fsmodel/progress_record.h"
 #include "filemanager/fsmodel/text_helpers.h"
 #include "filemanager/operations/file_operation.h"
+#include "filemanager/operations/format_dialog.h"
 #include "kit/controls/button.h"
+#include "kit/controls/cluster.h"
 #include "kit/core/resource_file.h"
+#include "kit/core/type_registry.h"
 #include "kit/gfx/bitmap_bundle.h"
 #include "kit/views/application.h"
 #include "kit/views/desktop.h"
@@ -74,6 +77,19 @@ TEST_F(OperationScreens, TheProgressDialogShowsCaptionsPathsAndCancel) {
     EXPECT_EQ(Ink(Cells(*op.dialog, 2, 5, 50, 6)), 0);
     op.CloseProgress();
     EXPECT_EQ(op.dialog, nullptr);
+}
+
+TEST_F(OperationScreens, TheProgressLinesShowHostNamesInCodePage437) {
+    FileOperation op(nullptr, nullptr, nullptr);
+    op.OpenProgress(ProgressText::CopyingFile);
+    ASSERT_NE(op.dialog, nullptr);
+    op.progress.FromText = "C:\\\xC3\x84RGER\\\xE6\x97\xA5.TXT";
+    op.progress.ToText = "D:\\M\xC3\xBCLL\\\xE6\x97\xA5.TXT";
+    EXPECT_FALSE(CallProgress(ProgressStart, op.progress));
+    Shot("host-names");
+    EXPECT_STREQ(op.dialogData[2], "C:\\\x8ERGER\\?.TXT");
+    EXPECT_STREQ(op.dialogData[3], "D:\\M\x81LL\\?.TXT");
+    op.CloseProgress();
 }
 
 TEST_F(OperationScreens, ClosingTheProgressDialogCancelsAndKeepsItOpen) {
@@ -269,6 +285,17 @@ TEST_F(OperationScreens, TheCopyDialogsShowTheSourceDirectory) {
         EXPECT_GT(Ink(kit::Rect::FromSize(o.X + 16, o.Y + 36, 200, 18)), 60) << key;
         kit::Dispose(shown);
     }
+}
+
+TEST_F(OperationScreens, TheFormatDialogOffersTheFourDisketteCapacities) {
+    ASSERT_TRUE(RegisterFormatDialogTypes(kit::TheTypeRegistry()));
+    std::unique_ptr<FormatDialog> dialog =
+        kit::TheResourceFile->ReadResourceAs<FormatDialog>("FormatDlg");
+    ASSERT_TRUE(dialog);
+    ASSERT_NE(dialog->capacity, nullptr);
+    // Item 0 is the 360K format (capacity 0 of the formatter).
+    EXPECT_EQ(dialog->capacity->Items, (std::vector<std::string>{"~3~60 KB   ", "~1~.2 MB   ",
+                                                                 "~7~20 KB   ", "~1~.44 MB  "}));
 }
 
 // Files dragged onto the desktop's trash can are deleted after the delete question; a

@@ -180,6 +180,23 @@ TEST_F(ViewerWindows, SeamsOpenTheViewers) {
     EXPECT_EQ(Desk().Count(), before + 3);
 }
 
+TEST_F(ViewerWindows, TitlesShowHostNamesInCodePage437) {
+    ProgramSeams seams;
+    InstallViewerSeams(seams);
+    Write("\xC3\x84rger.txt", "text");
+    WritePicture("\xE6\x97\xA5.bmp", 30, 20);
+    seams.ViewAsText("C:\\\xC3\x84rger.txt");
+    ASSERT_NE(dynamic_cast<TextViewerWindow*>(Desk().First()), nullptr);
+    EXPECT_EQ(static_cast<kit::Window*>(Desk().First())->GetTitle(), "C:\\\x8Erger.txt");
+    seams.ViewAsHex("C:\\\xC3\x84rger.txt", 4);
+    ASSERT_NE(dynamic_cast<HexViewerWindow*>(Desk().First()), nullptr);
+    EXPECT_EQ(static_cast<kit::Window*>(Desk().First())->GetTitle(), "C:\\\x8Erger.txt");
+    seams.ViewAsImage("C:\\\xE6\x97\xA5.bmp");
+    ASSERT_NE(dynamic_cast<ImageViewerWindow*>(Desk().First()), nullptr);
+    EXPECT_EQ(static_cast<kit::Window*>(Desk().First())->GetTitle(), "C:\\?.bmp");
+    Shot("host-name-titles");
+}
+
 TEST_F(ViewerWindows, ExtensionChoosesTheReader) {
     EXPECT_NE(dynamic_cast<JpegImageView*>(MakeImageViewFor("C:\\A\\X.JPEG").get()), nullptr);
     EXPECT_NE(dynamic_cast<JpegImageView*>(MakeImageViewFor("x.jpg").get()), nullptr);

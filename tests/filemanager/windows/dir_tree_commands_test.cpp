@@ -299,6 +299,22 @@ TEST_F(TreeCommandsTest, CopyingADirectoryOntoItselfIsRefusedAndARelativeTargetC
     EXPECT_TRUE(drives.HostExists("c/a/file.txt"));
 }
 
+TEST_F(TreeCommandsTest, ACopyIntoItsOwnSubdirectoryIsRefusedBeforeAnythingIsMade) {
+    tree->MoveFocusTo(RowOf(*tree, "a"));
+    // Below an existing subdirectory, one and two levels that do not exist yet.
+    for (const char* inside : {"C:\\a\\x\\new", "C:\\a\\n1\\n2", "x\\new"}) {
+        SCOPED_TRACE(inside);
+        boxes.Shown.clear();
+        hooks.Dialogs.push_back({"CopyDirDlg", Command::Ok, SetLine(LineOffset, inside)});
+        Command(*tree, Command::Copy);
+        ASSERT_EQ(boxes.Shown.size(), 1u);
+        EXPECT_EQ(boxes.Shown[0].Text, "\x03"
+                                       "Error 5 (Access denied). Unable to copy/move C:\\a");
+    }
+    EXPECT_FALSE(drives.HostExists("c/a/x/new"));
+    EXPECT_FALSE(drives.HostExists("c/a/n1"));
+}
+
 TEST_F(TreeCommandsTest, DropFeedbackMarksTheRowUnderThePointAndRefusesABusyOne) {
     FileOperation operation(nullptr, nullptr, nullptr);
     const int b = RowOf(*tree, "b");

@@ -89,12 +89,18 @@ TEST_F(FileListTest, ARescanKeepsTagsByNameAndTheFocusedFile) {
     EXPECT_FALSE(pane->Items->ItemAt(0)->tagged);
     EXPECT_EQ(pane->FocusIndex, 3);
     EXPECT_EQ(totals->Last, (std::vector<std::uint64_t>{4, 1006, 1, 5}));
-    // A path-changed notice with another spelling of the path does not rescan.
+    // A path-changed notice for another directory does not rescan; another spelling of this
+    // one names the same host directory and does.
     const int before = totals->Count;
-    const std::string other = "C:\\F";
+    const std::string other = "C:\\EMPTY";
     kit::SendViewMessage(window, kit::EvBroadcast, CmdPathChanged, const_cast<std::string*>(&other));
     testing::FinishScan(*window);
     EXPECT_EQ(totals->Count, before);
+    const std::string spelling = "C:\\F";
+    kit::SendViewMessage(window, kit::EvBroadcast, CmdPathChanged,
+                         const_cast<std::string*>(&spelling));
+    testing::FinishScan(*window);
+    EXPECT_GT(totals->Count, before);
     // Another directory starts untagged and unfocused.
     Show("empty");
     Show("f");

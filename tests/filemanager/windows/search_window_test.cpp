@@ -218,6 +218,27 @@ TEST_F(Search, FromADriveRootTheRootKeepsItsBackslash) {
     EXPECT_EQ(w->CountersText->DisplayText(), "Files found: 2\rDirs searched: 2");
 }
 
+TEST_F(Search, HostNamesAreShownInCodePage437AndTheOfferedStartIsTheHostsDirectory) {
+    ASSERT_TRUE(drives.WriteHostFile("c/\xC3\x84rger/\xE6\x97\xA5.txt", "x"));
+    ASSERT_EQ(kit::ChangeDir("C:\\\xC3\x84rger"), 0);
+    std::string offered;
+    kit::ModalDialogHook() = [&](kit::View&, void* record) -> std::uint16_t {
+        offered = Field(static_cast<SearchCriteriaRecord*>(record)->StartDir);
+        return kit::Cmd::Ok; // the offered directory left as it is
+    };
+    StartSearch();
+    kit::ModalDialogHook() = nullptr;
+    EXPECT_EQ(offered, "C:\\\x8Erger");
+    ASSERT_FALSE(app.GetDesktop()->Children().empty());
+    auto* w = dynamic_cast<SearchWindow*>(app.GetDesktop()->Children().front());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->StartDir, "C:\\\xC3\x84rger");
+    EXPECT_EQ(w->CriteriaText->DisplayText(), "Search Mask: *.*\rStarting from: C:\\\x8Erger");
+    Walk(*w);
+    EXPECT_EQ(Found(*w, ""), (Paths{"C:/\x8Erger/?.txt"}));
+    EXPECT_TRUE(boxes.Shown.empty());
+}
+
 TEST_F(Search, StopEndsEveryOpenSearchKeepsThePathsAndCloseClosesTheWindow) {
     MakeTree();
     SearchWindow* w = OpenWindow();

@@ -1,5 +1,6 @@
 // Dialogs run headless from scripted keys, the modal-dialog hook, and message-box layout.
 #include "kit/controls/button.h"
+#include "kit/controls/cluster.h"
 #include "kit/controls/input_line.h"
 #include "kit/controls/static_text.h"
 #include "kit/controls/text_layout.h"
@@ -11,6 +12,7 @@
 #include "platform/clock/clock.h"
 #include "platform/display/presenter.h"
 #include "platform/input/event_pump.h"
+#include "platform/input/script.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -118,6 +120,83 @@ TEST(DialogRunTest, HistoryListClosedByEscLeavesTheDialogWorking) {
     TwoLines record{};
     EXPECT_EQ(RunModalDialog(std::move(d), &record), Cmd::Ok);
     EXPECT_EQ(Get(record.First), "new");
+}
+
+TEST(DialogRunTest, HelpGoesToTheHelpHookAndTheDialogKeepsItsEdits) {
+    // Typing, Help by its letter, more typing, then OK: all in one run of the dialog.
+    ScriptedApp h("type abc\nkey Alt+H\nwait 100\ntype def\nkey Enter\n");
+    std::vector<std::uint16_t> helpShown;
+    HelpHook() = [&helpShown](std::uint16_t context) { helpShown.push_back(context); };
+    auto d = MakeTwoLineDialog();
+    d->HelpCtx = 4321;
+    d->Insert(std::make_unique<Button>(Rect(210, 120, 290, 144), "~H~elp", Cmd::Help));
+    TwoLines record{};
+    EXPECT_EQ(RunModalDialog(std::move(d), &record), Cmd::Ok);
+    HelpHook() = nullptr;
+    EXPECT_EQ(Get(record.First), "abcdef");
+    EXPECT_EQ(helpShown, (std::vector<std::uint16_t>{4321}));
+}
+
+// An application whose event filter asks a question on Ctrl+PrtSc, wherever the focus is,
+// and notes on each idle pass while that question runs how its title bar is drawn.
+class QuestionApp : public Application {
+public:
+    using Application::Application;
+    View* Outer = nullptr;   // the dialog the question comes up in
+    bool TitleShown = false; // the question's title bar, where it crosses that dialog
+    void FetchEvent(Event& event) override {
+        Application::FetchEvent(event);
+        if (event.What == EvKeyDown && event.KeyCode == 0x7200) {
+            event.What = EvNothing;
+            MessageBox("Save it?", {}, MessageConfirmation | MessageYes | MessageNo);
+        }
+    }
+    void IdleStep() override {
+        Application::IdleStep();
+        auto* box = dynamic_cast<Window*>(ModalView());
+        if (box == nullptr || box == Outer || Outer == nullptr) return;
+        FlushDrawing();
+        const Rect bar = box->WindowFrame->TitleBarRect();
+        const Point p{Outer->MakeGlobal({10, 0}).X,
+                      box->MakeGlobal({0, bar.Top + bar.Height() / 2}).Y};
+        ASSERT_TRUE(Outer->Contains(p));
+        TitleShown = Gfx.TheScreen().Surface().GetPixel(p.X, p.Y) ==
+                     Background(box->WindowFrame->GetColor(2));
+    }
+};
+
+TEST(DialogRunTest, QuestionInsideADialogOverTheApplicationComesInFrontAndGivesTheFocusBack) {
+    // Space ticks the first box; the question, put away with Esc; Space again unticks it, Down and
+    // Space tick the second; Enter: OK.
+    platform::Clock clock{platform::TimeSource::Virtual};
+    platform::HeadlessPresenter presenter;
+    platform::InputOptions options;
+    options.script = platform::ParseScript("key Space\nkey Ctrl+PrtSc\nwait 200\nkey Esc\n"
+                                           "wait 100\nkey Space\nkey Down\nkey Space\n"
+                                           "key Enter\n",
+                                           "test")
+                         .script;
+    platform::EventPump pump(clock, presenter, options);
+    QuestionApp app(pump);
+    app.Init();
+    auto d = std::make_unique<Dialog>(Rect(0, 0, 300, 200), "Options");
+    d->Options |= OptionCentred;
+    auto* boxes = d->Insert(std::make_unique<CheckBoxes>(
+        Rect(20, 40, 200, 80), std::vector<std::string>{"~F~irst", "~S~econd"}));
+    d->Insert(std::make_unique<Button>(Rect(20, 120, 100, 144), "O~K~", Cmd::Ok, ButtonDefault));
+    d->SetCurrent(boxes);
+    app.Outer = d.get();
+    std::uint32_t value = 0;
+    EXPECT_EQ(RunModalDialog(std::move(d), &value, true), Cmd::Ok);
+    EXPECT_TRUE(app.TitleShown);
+    EXPECT_EQ(value, 2u);
+}
+
+TEST(MessageBoxTest, HelpButtonAnswersHelp) {
+    ScriptedApp h("key Alt+H\n");
+    EXPECT_EQ(MessageBoxInRect(Rect(0, 0, 400, 160), "Which?", {},
+                               MessageConfirmation | MessageOk | MessageHelp, 0),
+              Cmd::Help);
 }
 
 TEST(DialogRunTest, HookAnswersWithoutALoop) {

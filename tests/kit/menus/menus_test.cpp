@@ -326,3 +326,132 @@ TEST(MenuBoxTest, EveryEntryShowsAsSoonAsTheBoxOpens) {
         }
     }
 }
+
+// The control menu of a window's title bar (a right click on the title): enabled like the
+// Window menu, and its commands act on the window whose title was clicked, also when that
+// window was behind another.
+namespace {
+
+const Rect BackBounds{20, 20, 320, 220};
+const Rect FrontBounds{200, 120, 500, 360};
+
+// A point on the back window's title bar, on the screen.
+Point BackTitlePoint() {
+    Headless h;
+    Application app(h.pump);
+    app.Init();
+    return app.GetDesktop()->MakeGlobal(
+        {BackBounds.Left + 60, BackBounds.Top + FrameBorderWidths[0] + TitleBarHeight / 2});
+}
+
+std::string RightClickOnBackTitle() {
+    const Point p = BackTitlePoint();
+    return "click " + std::to_string(p.X) + " " + std::to_string(p.Y) + " right\nwait 200\n";
+}
+
+// What an open menu box shows in each row: pixels of greyed text and of normal text.
+struct RowInk {
+    int Greyed = 0;
+    int Text = 0;
+};
+
+// Records, on each idle pass while a menu box is open, what its rows show on the screen.
+class ControlMenuApp : public Application {
+public:
+    using Application::Application;
+    std::vector<RowInk> Rows;
+    void IdleStep() override {
+        Application::IdleStep();
+        MenuBox* box = nullptr;
+        for (View* v : Children())
+            if (auto* b = dynamic_cast<MenuBox*>(v)) box = b;
+        if (box == nullptr) return;
+        FlushDrawing();
+        const platform::Surface& screen = Gfx.TheScreen().Surface();
+        const Rect r = box->ScreenRect();
+        Rows.clear();
+        for (int i = 0; i < static_cast<int>(box->Items.Items.size()); ++i) {
+            const Rect row = box->ItemRect(i).Moved(r.Left, r.Top);
+            RowInk ink;
+            for (int y = row.Top; y < row.Bottom; ++y)
+                for (int x = row.Left; x < row.Right; ++x) {
+                    const std::uint8_t p = screen.GetPixel(x, y);
+                    ink.Greyed += p == Foreground(box->GetColor(3));
+                    ink.Text +=
+                        p == Foreground(box->GetColor(1)) || p == Foreground(box->GetColor(2));
+                }
+            Rows.push_back(ink);
+        }
+    }
+};
+
+// Two windows on the desktop, the script played until it ends.
+struct ControlMenuRun {
+    platform::Clock clock{platform::TimeSource::Virtual};
+    platform::HeadlessPresenter presenter;
+    std::unique_ptr<platform::EventPump> pump;
+    std::unique_ptr<ControlMenuApp> app;
+    Window* back = nullptr;
+    Window* front = nullptr;
+
+    explicit ControlMenuRun(const std::string& script) {
+        platform::InputOptions options;
+        options.script = platform::ParseScript(script, "control menu").script;
+        pump = std::make_unique<platform::EventPump>(clock, presenter, options);
+        app = std::make_unique<ControlMenuApp>(*pump);
+        app->Init();
+        InstallMenuSupport(*app);
+        back = static_cast<Window*>(
+            app->AddWindowToDesktop(kit::testing::MakeWindow(BackBounds, "Back")));
+        front = static_cast<Window*>(
+            app->AddWindowToDesktop(kit::testing::MakeWindow(FrontBounds, "Front")));
+        try {
+            app->Run();
+        } catch (const platform::ProgramEnded&) {
+        }
+        app->FlushDrawing();
+    }
+};
+
+TEST(ControlMenuTest, ItemsAreDrawnEnabledWhileTheMenuIsOpen) {
+    ControlMenuRun run(RightClickOnBackTitle());
+    // Size/Move, Zoom, Next, Close: each row in normal text, none greyed.
+    ASSERT_EQ(run.app->Rows.size(), 4u);
+    for (const RowInk& row : run.app->Rows) {
+        EXPECT_EQ(row.Greyed, 0);
+        EXPECT_GT(row.Text, 10);
+    }
+}
+
+TEST(ControlMenuTest, CommandsActOnTheClickedWindow) {
+    struct Case {
+        const char* Keys;
+        void (*Check)(const ControlMenuRun& run);
+    };
+    const Case cases[] = {
+        {"key z\n",
+         [](const ControlMenuRun& run) {
+             EXPECT_EQ(run.back->Bounds(), run.app->GetDesktop()->Extent());
+             EXPECT_EQ(run.front->Bounds(), FrontBounds);
+         }},
+        {"key c\n",
+         [](const ControlMenuRun& run) {
+             ASSERT_EQ(run.app->GetDesktop()->IndexOf(run.back), -1);
+             EXPECT_GE(run.app->GetDesktop()->IndexOf(run.front), 0);
+         }},
+        {"key s\nwait 100\nkey Right\nkey Down\nkey Enter\n",
+         [](const ControlMenuRun& run) {
+             EXPECT_EQ(run.back->Bounds(), BackBounds.Moved(8, 8));
+             EXPECT_EQ(run.front->Bounds(), FrontBounds);
+         }},
+        {"key n\n",
+         [](const ControlMenuRun& run) { EXPECT_EQ(run.app->GetDesktop()->Current, run.front); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Keys);
+        ControlMenuRun run(RightClickOnBackTitle() + c.Keys + "wait 200\n");
+        c.Check(run);
+    }
+}
+
+} // namespace

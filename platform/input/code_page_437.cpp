@@ -1,9 +1,10 @@
-// The Unicode character each code-page-437 byte shows, glyphs 01h-1Fh and 7Fh included.
-#include "kit/gfx/cp437.h"
+// Code page 437: the Unicode character each byte shows, glyphs 01h-1Fh and 7Fh included, and
+// the way back for typed text.
+#include "platform/input/code_page_437.h"
 
-namespace kit {
+namespace platform {
 
-const std::array<std::uint16_t, 256> Cp437ToUnicode = {
+const std::array<uint16_t, 256> Cp437ToUnicode = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
     0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC, 0x0020, 0x0021, 0x0022, 0x0023,
@@ -28,4 +29,12 @@ const std::array<std::uint16_t, 256> Cp437ToUnicode = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-} // namespace kit
+std::optional<uint8_t> Cp437FromUnicode(char32_t code) {
+    if (code == 0) return uint8_t{0};
+    if (code < 0x80 && code >= 0x20 && code != 0x7F) return static_cast<uint8_t>(code);
+    for (int b = 1; b < 256; ++b)
+        if (Cp437ToUnicode[static_cast<size_t>(b)] == code) return static_cast<uint8_t>(b);
+    return std::nullopt;
+}
+
+} // namespace platform
