@@ -24,17 +24,6 @@ std::unique_ptr<AssociationList> theList;
 constexpr std::uint8_t PromptBit = 0x01;
 constexpr std::uint8_t WaitBit = 0x02;
 
-void PutString(std::uint8_t (&field)[256], std::string_view text) {
-    const std::size_t n = std::min(text.size(), AssociationTextMax);
-    std::memset(field, 0, sizeof field);
-    field[0] = static_cast<std::uint8_t>(n);
-    std::memcpy(field + 1, text.data(), n);
-}
-
-std::string GetString(const std::uint8_t (&field)[256]) {
-    return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
-}
-
 std::unique_ptr<Association> CopyOf(const Association& a) {
     return std::make_unique<Association>(a.Extension, a.Command, a.PromptForParameters,
                                          a.WaitForEsc);
@@ -162,7 +151,7 @@ namespace {
 // The command the user typed, looked up; the not-found message when it is not there or the
 // result does not fit the stored form.
 bool ResolveOrReport(const AssociationEditData& data, std::string& command) {
-    command = ResolveAssociationCommand(GetString(data.Command));
+    command = ResolveAssociationCommand(kit::StringField(data.Command));
     if (!command.empty() && command.size() <= AssociationTextMax) return true;
     ShowMessage(MessageText::ById(AssociationText::NotFound), {},
                 MessageOption::Error | MessageOption::Ok);
@@ -173,14 +162,14 @@ bool ResolveOrReport(const AssociationEditData& data, std::string& command) {
 
 bool AddAssociation(AssociationList& list, std::string_view defaultExtension) {
     AssociationEditData data;
-    PutString(data.Extension, defaultExtension);
+    kit::PutStringField(data.Extension, defaultExtension);
     data.Flags = PromptBit | WaitBit;
     if (RunEditDialog(data) != EndCommand::Ok) return false;
     std::string command;
     if (!ResolveOrReport(data, command)) return false;
-    return list.Append(std::make_unique<Association>(kit::LowerCaseString(GetString(data.Extension)),
-                                                     command, (data.Flags & PromptBit) != 0,
-                                                     (data.Flags & WaitBit) != 0));
+    return list.Append(std::make_unique<Association>(
+        kit::LowerCaseString(kit::StringField(data.Extension)), command,
+        (data.Flags & PromptBit) != 0, (data.Flags & WaitBit) != 0));
 }
 
 bool ChangeAssociation(AssociationList& list, int index) {
@@ -188,13 +177,13 @@ bool ChangeAssociation(AssociationList& list, int index) {
     Association* a = list.At(index);
     if (a == nullptr) return false;
     AssociationEditData data;
-    PutString(data.Extension, a->Extension);
-    PutString(data.Command, a->Command);
+    kit::PutStringField(data.Extension, a->Extension);
+    kit::PutStringField(data.Command, a->Command);
     data.Flags = (a->PromptForParameters ? PromptBit : 0) | (a->WaitForEsc ? WaitBit : 0);
     if (RunEditDialog(data) != EndCommand::Ok) return false;
     std::string command;
     if (!ResolveOrReport(data, command)) return false;
-    a->Extension = kit::LowerCaseString(GetString(data.Extension));
+    a->Extension = kit::LowerCaseString(kit::StringField(data.Extension));
     a->Command = command;
     a->PromptForParameters = (data.Flags & PromptBit) != 0;
     a->WaitForEsc = (data.Flags & WaitBit) != 0;

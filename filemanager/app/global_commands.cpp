@@ -10,6 +10,7 @@
 #include "filemanager/app/message_box.h"
 #include "filemanager/app/system_info.h"
 #include "kit/core/resource_file.h"
+#include "kit/core/text.h"
 #include "kit/dialogs/dialog.h"
 #include "kit/dialogs/system_dialogs.h"
 #include "kit/dos/dos_layer.h"
@@ -41,16 +42,6 @@ std::string TrimBlanks(std::string_view text) {
     if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(" \t");
     return std::string(text.substr(first, last - first + 1));
-}
-
-void PutString(std::uint8_t* field, std::size_t capacity, std::string_view text) {
-    const std::size_t n = std::min(text.size(), capacity);
-    field[0] = static_cast<std::uint8_t>(n);
-    std::memcpy(field + 1, text.data(), n);
-}
-
-std::string GetString(const std::uint8_t* field) {
-    return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
 }
 
 } // namespace
@@ -329,11 +320,12 @@ void FileManagerApp::RunCommandLine() {
         if (platform::dos::QuoteForCommandLine(name, shell.slashC, quoted) && quoted.size() <= 255)
             preset = quoted;
     }
-    PutString(data.CommandLine, 255, kit::Utf8ToCp437(preset));
+    kit::PutStringField(data.CommandLine, kit::Utf8ToCp437(preset));
     const std::string shownDirectory = kit::Utf8ToCp437(directory);
     data.Directory = shownDirectory.c_str();
     if (kit::RunModalDialog("RunDialog", &data) != Command::Ok) return;
-    const std::string line = TrimBlanks(kit::EditedHostText(GetString(data.CommandLine), preset));
+    const std::string line =
+        TrimBlanks(kit::EditedHostText(kit::StringField(data.CommandLine), preset));
     if (line.empty()) return;
     RunInDirectory(directory, false, line);
 }

@@ -56,17 +56,6 @@ bool HostExecutable(const LaunchFile& file) {
            ::access(host.c_str(), X_OK) == 0;
 }
 
-void PutLine(std::uint8_t* field, std::string_view text) {
-    const std::size_t n = std::min(text.size(), LineMax);
-    std::memset(field, 0, LineMax + 1);
-    field[0] = static_cast<std::uint8_t>(n);
-    std::memcpy(field + 1, text.data(), n);
-}
-
-std::string GetLine(const std::uint8_t* field) {
-    return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
-}
-
 std::string TrimBlanks(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
@@ -125,9 +114,9 @@ bool AskParameters(const std::string& program, std::string& parameters) {
     const std::string shownProgram = kit::Utf8ToCp437(program), preset = parameters;
     ExecuteDialogData data;
     data.Program = shownProgram.c_str();
-    PutLine(data.Parameters, kit::Utf8ToCp437(preset));
+    kit::PutStringField(data.Parameters, kit::Utf8ToCp437(preset));
     if (kit::RunModalDialog("ExeDlg", &data) != EndCommand::Ok) return false;
-    parameters = kit::EditedHostText(GetLine(data.Parameters), preset);
+    parameters = kit::EditedHostText(kit::StringField(data.Parameters), preset);
     return true;
 }
 
@@ -332,10 +321,10 @@ void RunCustomViewer(const LaunchFile& file) {
 void EditCustomViewer() {
     std::string text = TheSettings().CustomViewerCommand;
     for (;;) {
-        std::array<std::uint8_t, LineMax + 1> line{};
-        PutLine(line.data(), text);
-        if (kit::RunModalDialog("CustomViewerDlg", line.data()) != EndCommand::Ok) return;
-        const SplitCommand split = SplitAtFirstBlank(TrimBlanks(GetLine(line.data())));
+        std::uint8_t line[kit::StringFieldMax + 1] = {};
+        kit::PutStringField(line, text);
+        if (kit::RunModalDialog("CustomViewerDlg", line) != EndCommand::Ok) return;
+        const SplitCommand split = SplitAtFirstBlank(TrimBlanks(kit::StringField(line)));
         const std::string found = kit::FindOnPathList(split.Program);
         if (found.empty()) {
             text = ExistingFileAt(split.Program);

@@ -75,14 +75,4 @@ void ShowCommandError(std::uint16_t id, std::initializer_list<kit::FormatParam> 
     ShowMessage(MessageText::ById(id), params, MessageOption::Error | MessageOption::Ok);
 }
 
-void PutRecordString(std::uint8_t* field, std::string_view text) {
-    const std::size_t n = std::min<std::size_t>(text.size(), 255);
-    field[0] = static_cast<std::uint8_t>(n);
-    std::memcpy(field + 1, text.data(), n);
-}
-
-std::string RecordString(const std::uint8_t* field) {
-    return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
-}
-
 } // namespace norp

@@ -62,8 +62,4 @@ struct NameDialogData {
 };
 #pragma pack(pop)
 
-// A string[255] record field from a text (cut at 255 bytes) and back.
-void PutRecordString(std::uint8_t* field, std::string_view text);
-std::string RecordString(const std::uint8_t* field);
-
 } // namespace norp

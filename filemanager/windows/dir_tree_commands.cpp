@@ -408,7 +408,7 @@ void DirTreeView::EditProperties(DirectoryNode& node) {
     }
     if (node.IsBusy() || node.parent == nullptr) return;
     PropertiesData data;
-    PutRecordString(data.Name, kit::Utf8ToCp437(node.GetPath()));
+    kit::PutStringField(data.Name, kit::Utf8ToCp437(node.GetPath()));
     data.IsDirectory = (node.attributes & FileAttr::Directory) != 0 ? 1 : 0;
     data.Attributes = node.attributes;
     data.DateTime = node.time;
@@ -426,7 +426,7 @@ void DirTreeView::CopyDirectory(DirectoryNode& node) {
     data.Shown = shown.c_str();
     if (kit::RunModalDialog("CopyDirDlg", &data) == Command::Cancel) return;
     std::string target;
-    ExpandCopyTarget(kit::Cp437ToUtf8(RecordString(data.Line)), source, target);
+    ExpandCopyTarget(kit::Cp437ToUtf8(kit::StringField(data.Line)), source, target);
     if (target.empty() || target == source) {
         ShowCommandError(CommandText::CopyOntoItself,
                          {kit::Utf8ToCp437(target.empty() ? source : target)});
@@ -452,7 +452,7 @@ void DirTreeView::CreateDirectory() {
     NameDialogData data;
     data.Shown = parentPath.c_str();
     if (kit::RunModalDialog("CreateDirDlg", &data) != Command::Ok) return;
-    const std::string typed = kit::Cp437ToUtf8(RecordString(data.Line));
+    const std::string typed = kit::Cp437ToUtf8(kit::StringField(data.Line));
     if (TrimBlanks(typed).empty()) return;
     if (node->hasSubdirectories && !node->HasChildren()) {
         SelectNode(FocusIndex);
@@ -485,9 +485,9 @@ void DirTreeView::RenameDirectory(DirectoryNode& node) {
     const std::string shownName = kit::Utf8ToCp437(oldName);
     NameDialogData data;
     data.Shown = shownName.c_str();
-    PutRecordString(data.Line, shownName);
+    kit::PutStringField(data.Line, shownName);
     if (kit::RunModalDialog("RenameDirDlg", &data) != Command::Ok) return;
-    const std::string newName = kit::EditedHostText(RecordString(data.Line), oldName);
+    const std::string newName = kit::EditedHostText(kit::StringField(data.Line), oldName);
     if (newName == oldName) return;
     DirectoryNode* parent = node.parent;
     if (parent->RenameEntry(node, newName) != 0) return;

@@ -14,6 +14,7 @@
 #include "filemanager/windows/file_list_pane.h"
 #include "filemanager/windows/window_helpers.h"
 #include "filemanager/windows/window_notices.h"
+#include "kit/core/text.h"
 #include "kit/dialogs/dialog.h"
 #include "kit/dialogs/message_box.h"
 #include "kit/gfx/cp437_text.h"
@@ -333,11 +334,12 @@ void FileListPane::CopyDialog(FileItem& item) {
     const std::string preset = several ? std::string() : item.name;
     NameDialogData data;
     data.Shown = shownDirectory.c_str();
-    PutRecordString(data.Line, kit::Utf8ToCp437(preset));
+    kit::PutStringField(data.Line, kit::Utf8ToCp437(preset));
     if (kit::RunModalDialog(several ? "CopyFilesDlg" : "Copy1FileDlg", &data) == Command::Cancel)
         return;
     std::string target;
-    if (!ExpandCopyTarget(kit::EditedHostText(RecordString(data.Line), preset), directory, target))
+    if (!ExpandCopyTarget(kit::EditedHostText(kit::StringField(data.Line), preset), directory,
+                          target))
         return;
     if (target == item.GetPath()) {
         ShowCommandError(CommandText::CopyOntoItself, {kit::Utf8ToCp437(target)});
@@ -371,9 +373,9 @@ void FileListPane::RenameDialog(FileItem& item) {
     const std::string shownName = kit::Utf8ToCp437(oldName);
     NameDialogData data;
     data.Shown = shownName.c_str();
-    PutRecordString(data.Line, shownName);
+    kit::PutStringField(data.Line, shownName);
     if (kit::RunModalDialog("RenameFileDlg", &data) != Command::Ok) return;
-    const std::string newName = kit::EditedHostText(RecordString(data.Line), oldName);
+    const std::string newName = kit::EditedHostText(kit::StringField(data.Line), oldName);
     if (newName == oldName) return;
     // The model refuses wildcards, separators and illegal characters with its own message.
     if (Directory->RenameEntry(item, newName) == 0) {
@@ -391,7 +393,7 @@ void FileListPane::EditAttributes(FileItem& item) {
         allTagged = which == WhichAllTagged;
     }
     PropertiesData data;
-    PutRecordString(data.Name, kit::Utf8ToCp437(item.GetPath()));
+    kit::PutStringField(data.Name, kit::Utf8ToCp437(item.GetPath()));
     data.IsDirectory = (item.attributes & FileAttr::Directory) != 0 ? 1 : 0;
     data.Attributes = item.attributes;
     data.DateTime = item.time;

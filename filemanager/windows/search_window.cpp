@@ -10,6 +10,7 @@
 #include "kit/controls/static_text.h"
 #include "kit/core/resource_file.h"
 #include "kit/core/stream.h"
+#include "kit/core/text.h"
 #include "kit/core/type_registry.h"
 #include "kit/gfx/cp437_text.h"
 #include "kit/views/application.h"
@@ -30,16 +31,6 @@ constexpr auto SearchSlice = std::chrono::milliseconds(8);
 
 // A found path list is never stored, so it may hold more than a stored collection.
 constexpr int MaxFoundPaths = std::numeric_limits<int>::max() / 2;
-
-std::string FromField(const std::uint8_t* field) {
-    return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
-}
-
-void ToField(std::uint8_t* field, std::string_view text) {
-    const std::size_t length = std::min<std::size_t>(text.size(), 255);
-    field[0] = static_cast<std::uint8_t>(length);
-    std::memcpy(field + 1, text.data(), length);
-}
 
 bool IsDotEntry(std::string_view name) {
     return name == "." || name == "..";
@@ -62,7 +53,7 @@ std::size_t SearchWindow::TransferData(int mode, void* record) {
 }
 
 void SearchWindow::SetCriteria(const SearchCriteriaRecord& record) {
-    SetCriteria(FromField(record.Mask), FromField(record.StartDir));
+    SetCriteria(kit::StringField(record.Mask), kit::StringField(record.StartDir));
 }
 
 void SearchWindow::SetCriteria(std::string mask, std::string startDir) {
@@ -251,7 +242,7 @@ void SearchWindow::Store(kit::Stream& stream) const {
 void StartSearch() {
     kit::Application* app = kit::TheApplication();
     SearchCriteriaRecord record;
-    ToField(record.Mask, "*.*");
+    kit::PutStringField(record.Mask, "*.*");
     std::string current;
     if (kit::Desktop* desktop = app != nullptr ? app->GetDesktop() : nullptr;
         desktop == nullptr || kit::SendViewMessage(desktop, kit::EvBroadcast,
@@ -259,10 +250,10 @@ void StartSearch() {
         current = kit::CurrentDirOfDrive(0);
     // The lines show code page 437; what the user leaves of the start directory keeps the
     // host's bytes, and the mask is matched against host names.
-    ToField(record.StartDir, kit::Utf8ToCp437(current));
+    kit::PutStringField(record.StartDir, kit::Utf8ToCp437(current));
     if (kit::RunModalDialog(SearchCriteriaKey, &record) != kit::Cmd::Ok) return;
 
-    std::string start = kit::EditedHostText(FromField(record.StartDir), current), normal;
+    std::string start = kit::EditedHostText(kit::StringField(record.StartDir), current), normal;
     kit::DosError error =
         kit::NormalizePath(kit::AddTrailingBackslash(start), kit::PathExists, normal);
     // A start directory that is missing is a path not found, whichever part is missing.
@@ -290,7 +281,8 @@ void StartSearch() {
     if (loaded == nullptr) return;
     // The normalised path is handed over whole: the record's field would cut a long one.
     auto* window = dynamic_cast<SearchWindow*>(app->AddWindowToDesktop(std::move(loaded)));
-    if (window != nullptr) window->SetCriteria(kit::Cp437ToUtf8(FromField(record.Mask)), normal);
+    if (window != nullptr)
+        window->SetCriteria(kit::Cp437ToUtf8(kit::StringField(record.Mask)), normal);
 }
 
 bool RegisterSearchTypes(kit::TypeRegistry& registry) {

@@ -218,4 +218,15 @@ std::string FormatText(std::string_view format, std::initializer_list<FormatPara
     return FormatText(format, std::span<const FormatParam>(params.begin(), params.size()));
 }
 
+void PutStringField(std::uint8_t (&field)[StringFieldMax + 1], std::string_view text) {
+    const std::size_t n = std::min(text.size(), StringFieldMax);
+    std::fill(std::begin(field), std::end(field), std::uint8_t{0});
+    field[0] = static_cast<std::uint8_t>(n);
+    std::copy_n(text.data(), n, field + 1);
+}
+
+std::string StringField(const std::uint8_t (&field)[StringFieldMax + 1]) {
+    return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
+}
+
 } // namespace kit

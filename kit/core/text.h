@@ -22,6 +22,13 @@ extern const std::array<std::uint8_t, 256> LowerCaseTable;
 std::string UpperCaseString(std::string_view text);
 std::string LowerCaseString(std::string_view text);
 
+// A string[255] field of a dialog's data record, as an input line transfers it: a length
+// byte, then the text. PutStringField stores at most StringFieldMax bytes and clears the rest
+// of the field; StringField reads what the field holds.
+constexpr std::size_t StringFieldMax = 255;
+void PutStringField(std::uint8_t (&field)[StringFieldMax + 1], std::string_view text);
+std::string StringField(const std::uint8_t (&field)[StringFieldMax + 1]);
+
 // Compares after upper-casing both texts as above, byte by byte as unsigned; a text that is a
 // prefix of the other is the smaller. -1, 0 or 1. The second form compares at most the first
 // n bytes of each.

@@ -2,11 +2,10 @@
 // Options > Palette changes the screen's colours, and Ctrl+PrtSc, pressed while a menu is
 // open, writes SCRNDUMP.BMP beside the program, which ImageMagick reads as the very picture
 // a screenshot taken just before shows.
+#include "tests/e2e/filemanager/norp_drives.h"
 #include "tests/e2e/platform/process_runner.h"
 
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -34,20 +33,14 @@ std::string GreenPalette() {
 class NorpCapture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string t = (fs::temp_directory_path() / "norp-capture-XXXXXX").string();
-        dir = mkdtemp(t.data());
         fs::create_directories(dir / "data");
-        fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "norp", dir / "norp");
-        fs::permissions(dir / "norp", fs::perms::owner_all);
-        fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "NORP.WKR", dir / "NORP.WKR");
         std::ofstream(dir / "GREEN.WKP", std::ios::binary) << GreenPalette();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     RunResult Run(const std::string& script) {
         std::ofstream(dir / "script.txt") << script;
         RunResult r = platform::e2e::RunProgram(
-            {(dir / "norp").string()},
+            {folder.Program().string()},
             {"PLATFORM_DISPLAY=headless", "DOS_DRIVES=C:=" + dir.string(),
              "XDG_DATA_HOME=" + (dir / "data").string(), "HOME=" + dir.string(), "NORP",
              "PLATFORM_SCRIPT=" + (dir / "script.txt").string()},
@@ -61,7 +54,8 @@ protected:
                      "," + std::to_string(y) + "}]' info: 2>&1");
     }
 
-    fs::path dir;
+    const norp::e2e::ProgramFolder folder{"capture"};
+    const fs::path dir = folder.Root();
 };
 
 TEST_F(NorpCapture, PaletteFileThenScreenDumpEqualToTheScreenshot) {

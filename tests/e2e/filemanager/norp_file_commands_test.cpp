@@ -2,18 +2,25 @@
 // reverse and clear commands and "Tag per wildcard" and copied into the directory another
 // tree window shows (the files arrive, that window's totals follow); a file dragged onto the
 // trash can and gone after the confirmation; a rename and a new directory with invalid names
-// refused with their error boxes and nothing changed.
+// refused with their error boxes and nothing changed; the text, hex and picture viewers
+// showing a file's rows and a picture's pixels.
+#include "kit/gfx/bitmap_bundle.h"
+#include "kit/gfx/font.h"
+#include "kit/gfx/font_registry.h"
 #include "tests/e2e/filemanager/norp_drives.h"
 #include "tests/e2e/platform/process_runner.h"
+#include "tests/e2e/platform/screen_shot.h"
+#include "tests/filemanager/built_resources.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,20 +43,11 @@ const std::string Start = "wait 300\nkey Enter\nwait 3000\n";
 class NorpFileCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("norp-files-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-               std::to_string(::getpid()));
-        fs::remove_all(dir);
         for (const char* d : {"docs", "dest", "work", "data"})
             fs::create_directories(dir / d);
         for (const char* f : {"alpha.txt", "beta.txt", "delta.exe", "gamma.doc", "notes.txt"})
             std::ofstream(dir / "docs" / f) << "content of " << f << "\n";
-        fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "norp", dir / "norp");
-        fs::permissions(dir / "norp", fs::perms::owner_all);
-        fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "NORP.WKR", dir / "NORP.WKR");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     RunResult Run(const std::string& script, const std::string& faults = {}) {
         std::ofstream(dir / "script.txt") << script;
@@ -60,7 +58,7 @@ protected:
                                         "NORP",
                                         "PLATFORM_SCRIPT=" + (dir / "script.txt").string()};
         if (!faults.empty()) env.push_back("DOS_FAULTS=" + faults);
-        RunResult r = platform::e2e::RunProgram(norp::e2e::StartIn(dir, dir / "norp"), env,
+        RunResult r = platform::e2e::RunProgram(norp::e2e::StartIn(dir, folder.Program()), env,
                                                 std::chrono::seconds(60));
         EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
@@ -84,7 +82,8 @@ protected:
         return "click " + std::to_string(x) + " " + std::to_string(y) + "\nwait 300\n";
     }
 
-    fs::path dir;
+    const norp::e2e::ProgramFolder folder{"files"};
+    const fs::path dir = folder.Root();
 };
 
 TEST_F(NorpFileCommands, TaggedFilesCopiedIntoAnotherWindowArriveAndItsTotalsFollow) {
@@ -226,9 +225,55 @@ TEST_F(NorpFileCommands, TheFocusedTaggedRowStaysReadableWhileADialogHasTheFocus
     EXPECT_TRUE(fs::exists(dir / "docs" / "gamma.doc"));
 }
 
+// The viewers' rows as drawn: every pixel of a band of rows is the text colour where a glyph
+// of the fixed font the viewers use has ink and the background colour everywhere else.
+// `pitch` is the distance of the character cells; a space draws nothing.
+struct ViewerRows {
+    const kit::Font& Font;
+    int Left, Top, Right, Pitch;
+
+    void Expect(const platform::e2e::Shot& shot, const std::vector<std::string>& rows,
+                const std::string& what) const {
+        constexpr platform::e2e::Colour Text = {170, 170, 170}, Background = {85, 85, 85};
+        const int height = Font.Height();
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const int top = Top + static_cast<int>(r) * height;
+            std::vector<bool> ink(static_cast<std::size_t>((Right - Left) * height), false);
+            for (std::size_t c = 0; c < rows[r].size(); ++c) {
+                const auto ch = static_cast<std::uint8_t>(rows[r][c]);
+                const int cell = static_cast<int>(c) * Pitch;
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < Font.CharWidth(ch) && cell + x < Right - Left; ++x)
+                        if (Font.GlyphRow(ch, y) & (0x80000000u >> x))
+                            ink[static_cast<std::size_t>(y * (Right - Left) + cell + x)] = true;
+            }
+            int wrong = 0, firstX = -1, firstY = -1;
+            for (int y = 0; y < height; ++y)
+                for (int x = Left; x < Right; ++x) {
+                    const bool inked = ink[static_cast<std::size_t>(y * (Right - Left) + x - Left)];
+                    if (shot.At(x, top + y) == (inked ? Text : Background)) continue;
+                    if (wrong++ == 0) firstX = x, firstY = top + y;
+                }
+            EXPECT_EQ(wrong, 0) << what << " row " << r << ": first wrong pixel at " << firstX
+                                << "," << firstY;
+        }
+    }
+};
+
+// The fixed font as the build stored it in the resource file.
+const kit::Font* ViewerFont() {
+    static const std::unique_ptr<kit::BitmapBundle> icons =
+        norp::testing::OpenBuiltResources()->ReadResourceAs<kit::BitmapBundle>("Icons");
+    static kit::FontRegistry fonts;
+    if (!icons) return nullptr;
+    if (fonts.Count() == 0) fonts.AddBundleFonts(*icons);
+    return fonts.FindExact("WK System Fixed", 15);
+}
+
 TEST_F(NorpFileCommands, TheTextAndHexViewersKeepTheirLeftEdgeOnTheScreen) {
     // Their 71 columns of the fixed font are wider than the screen: the windows take the
     // desktop's width, their frame at the left edge, the first column readable.
+    std::ofstream(dir / "docs" / "alpha.txt") << "The first line\nand 0123456789 +-*/\n";
     const RunResult r = Run(Start + Click(TreeX, DocsY) + Click(ListX, FirstFileY) +
                             "key Ctrl+F4\nwait 800\n" + Shot("text.bmp") +
                             "key Alt+F3\nwait 300\nkey Alt+F4\nwait 800\n" + Shot("hex.bmp") +
@@ -236,6 +281,83 @@ TEST_F(NorpFileCommands, TheTextAndHexViewersKeepTheirLeftEdgeOnTheScreen) {
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     for (const char* shot : {"text.bmp", "hex.bmp"})
         EXPECT_EQ(Pixel(shot, 0, 200), "srgb(255,255,255)") << shot;
+
+    const kit::Font* font = ViewerFont();
+    ASSERT_NE(font, nullptr);
+    platform::e2e::Shot text, hex;
+    ASSERT_TRUE(text.Load(dir / "text.bmp"));
+    ASSERT_TRUE(hex.Load(dir / "hex.bmp"));
+    // The text starts 6 pixels in, its first row below the title bar; the rows end at the
+    // vertical scroll bar. The text viewer sets the characters at the font's own widths; the
+    // hex viewer's row of 71 cells is narrowed by a pixel a cell to fit the screen.
+    constexpr int Left = 6, Top = 129, Right = 618;
+    ViewerRows{*font, Left, Top, Right, font->CharWidth('0')}.Expect(
+        text, {"The first line", "and 0123456789 +-*/", ""}, "text viewer");
+    // Each row: the offset, sixteen bytes in hex, the bar and the bytes as characters (the
+    // line ends as their glyph); the bar goes on below the last row.
+    ViewerRows{*font, Left, Top, Right, font->CharWidth('0') - 1}.Expect(
+        hex,
+        {"0000: 54 68 65 20 66 69 72 73 74 20 6C 69 6E 65 0A 61 \xB3The first line\x0A"
+         "a",
+         "0010: 6E 64 20 30 31 32 33 34 35 36 37 38 39 20 2B 2D \xB3nd 0123456789 +-",
+         "0020: 2A 2F 0A                                        \xB3*/\x0A",
+         std::string(54, ' ') + "\xB3"},
+        "hex viewer");
+}
+
+// A picture written as a 24-bit BMP: blocks of 8 x 6 pixels in four of the screen's colours,
+// in an order that tells a shifted, mirrored or upside-down picture from the right one.
+constexpr int PictureWidth = 80, PictureHeight = 60;
+constexpr platform::e2e::Colour PictureColours[] = {
+    {170, 0, 0}, {0, 170, 0}, {0, 0, 170}, {255, 255, 85}};
+platform::e2e::Colour PictureColour(int x, int y) {
+    return PictureColours[(x / 8 + 2 * (y / 6)) % 4];
+}
+void WritePicture(const fs::path& file) {
+    std::string bmp = "BM";
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp += static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    auto u16 = [&](std::uint16_t v) {
+        bmp += {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    };
+    const std::uint32_t pixels = PictureWidth * 3 * PictureHeight; // rows of 240 bytes, unpadded
+    u32(54 + pixels);
+    u32(0);
+    u32(54);
+    u32(40);
+    u32(PictureWidth);
+    u32(PictureHeight);
+    u16(1);
+    u16(24);
+    for (int i = 0; i < 6; ++i)
+        u32(0);
+    for (int y = PictureHeight - 1; y >= 0; --y) // bottom up
+        for (int x = 0; x < PictureWidth; ++x) {
+            const platform::e2e::Colour c = PictureColour(x, y);
+            bmp += {static_cast<char>(c[2]), static_cast<char>(c[1]), static_cast<char>(c[0])};
+        }
+    std::ofstream(file, std::ios::binary) << bmp;
+}
+
+TEST_F(NorpFileCommands, ThePictureViewerShowsThePicturesPixels) {
+    WritePicture(dir / "work" / "blocks.bmp");
+    const RunResult r =
+        Run(Start + Click(TreeX, WorkY) + Click(ListX, FirstFileY) + "key Shift+F4\nwait 800\n" +
+            Shot("picture.bmp") + "key Alt+F3\nwait 300\nkey Alt+X\nwait 500\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    platform::e2e::Shot s;
+    ASSERT_TRUE(s.Load(dir / "picture.bmp"));
+    // The window, centred on the desktop, shows the whole picture at its top-left corner
+    // from (264, 220), pixel for pixel.
+    constexpr int Left = 264, Top = 220;
+    int wrong = 0;
+    for (int y = 0; y < PictureHeight; ++y)
+        for (int x = 0; x < PictureWidth; ++x)
+            if (s.At(Left + x, Top + y) != PictureColour(x, y) && wrong++ == 0)
+                ADD_FAILURE() << "first wrong pixel at " << x << "," << y;
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

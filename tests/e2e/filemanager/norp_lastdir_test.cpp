@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,9 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path BuiltProgram = fs::path(BINARY_ROOT) / "bin" / "norp";
-const fs::path BuiltResources = fs::path(BINARY_ROOT) / "bin" / "NORP.WKR";
 
 // The session: the no-configuration message, the splash, then the keys that end the run.
 std::string Script(const std::string& ending) {
@@ -45,20 +40,10 @@ std::set<std::string> Entries(const fs::path& dir) {
 class LastDirRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("norp-lastdir-" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                 "-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "prog");
         fs::create_directories(root_ / "Start Directory" / "sub");
         fs::create_directories(root_ / "out");
-        fs::copy_file(BuiltProgram, root_ / "prog" / "norp");
-        fs::permissions(root_ / "prog" / "norp", fs::perms::owner_all);
-        fs::copy_file(BuiltResources, root_ / "prog" / "NORP.WKR");
         start_ = fs::canonical(root_ / "Start Directory");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     // Runs the program from the start-up directory; lastDir unset when empty.
     platform::e2e::RunResult Run(const std::string& script, const std::string& lastDir) {
@@ -76,7 +61,7 @@ protected:
         // The shell only sets the working directory: the program starts there, as from a
         // shell prompt.
         platform::e2e::RunResult r = platform::e2e::RunProgram(
-            norp::e2e::StartIn(start_, root_ / "prog" / "norp"), env, std::chrono::seconds(60));
+            norp::e2e::StartIn(start_, folder_.Program()), env, std::chrono::seconds(60));
         EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
         return r;
@@ -86,7 +71,9 @@ protected:
         return fs::exists(root_ / "prog" / "norp.CFG") || fs::exists(root_ / "prog" / "NORP.CFG");
     }
 
-    fs::path root_, start_;
+    const norp::e2e::ProgramFolder folder_{"lastdir", "prog"};
+    const fs::path root_ = folder_.Root();
+    fs::path start_;
 };
 
 // The file a shell function made beforehand (with an older, longer text in it) receives the

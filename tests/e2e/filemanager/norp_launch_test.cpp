@@ -2,11 +2,10 @@
 // directory without the program's script, the screen comes back as it was with the exit code
 // shown; the custom editor set through its dialog is looked up on PATH and kept, with its
 // options, in the configuration file.
+#include "tests/e2e/filemanager/norp_drives.h"
 #include "tests/e2e/platform/process_runner.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,9 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path BuiltProgram = fs::path(BINARY_ROOT) / "bin" / "norp";
-const fs::path BuiltResources = fs::path(BINARY_ROOT) / "bin" / "NORP.WKR";
 
 // The rows of a 640x480 24-bit screenshot between the menu bar and the status line: the clock
 // and the free-memory gadgets there change on their own between two shots.
@@ -37,20 +33,9 @@ std::string ReadFile(const fs::path& file) {
 class NorpLaunch : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("norp-launch-" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                 "-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "prog");
         fs::create_directories(root_ / "c" / "work dir");
         fs::create_directories(root_ / "bin");
-        fs::copy_file(BuiltProgram, root_ / "prog" / "norp");
-        fs::permissions(root_ / "prog" / "norp", fs::perms::owner_all);
-        fs::copy_file(BuiltResources, root_ / "prog" / "NORP.WKR");
-        root_ = fs::canonical(root_);
     }
-    void TearDown() override { if (!std::getenv("KEEP_E2E")) fs::remove_all(root_); }
 
     fs::path Shot(const std::string& name) const { return root_ / (name + ".bmp"); }
 
@@ -69,7 +54,8 @@ protected:
             env, std::chrono::seconds(60));
     }
 
-    fs::path root_;
+    const norp::e2e::ProgramFolder folder_{"launch", "prog"};
+    const fs::path root_ = fs::canonical(folder_.Root());
 };
 
 TEST_F(NorpLaunch, TheShellRunsAndTheScreenComesBack) {

@@ -3,12 +3,11 @@
 // Ctrl+click tag the files Del then deletes; Cancel clicked, Enter and Esc in the progress
 // dialog in the middle of a copy of several files stop it with nothing partial left and the
 // file it would have replaced intact; the format shows the operation's progress dialog.
+#include "tests/e2e/filemanager/norp_drives.h"
 #include "tests/e2e/platform/process_runner.h"
 #include "tests/e2e/platform/screen_shot.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -46,11 +45,6 @@ std::string Content(const fs::path& file) {
 class NorpOperationInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("norp-input-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-               std::to_string(::getpid()));
-        fs::remove_all(dir);
         for (const char* d : {"c/data", "c/docs", "c/src", "c/dest", "d"})
             fs::create_directories(dir / d);
         for (const char* f : {"alpha.txt", "beta.txt", "delta.exe", "gamma.doc", "notes.txt"})
@@ -63,11 +57,7 @@ protected:
         }
         std::ofstream(dir / "c" / "dest" / Name(3)) << "old third";
         std::ofstream(dir / "c" / "dest" / Name(CopiedFiles)) << "old last";
-        fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "norp", dir / "c" / "norp");
-        fs::permissions(dir / "c" / "norp", fs::perms::owner_all);
-        fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "NORP.WKR", dir / "c" / "NORP.WKR");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     static std::string Name(int i) { return "f" + std::to_string(i) + ".bin"; }
     fs::path C(const std::string& relative) const { return dir / "c" / relative; }
@@ -91,7 +81,9 @@ protected:
         return "shot " + (dir / name).string() + "\n";
     }
 
-    fs::path dir;
+    // The program and its resources in C:'s folder.
+    const norp::e2e::ProgramFolder folder{"input", "c"};
+    const fs::path dir = folder.Root();
 };
 
 TEST_F(NorpOperationInput, ADragToAnotherDriveCopiesAndWithShiftHeldMoves) {

@@ -2,11 +2,10 @@
 // start directory typed in another case opens the search window, which walks the tree (a
 // directory with an extension and a hidden one included) and shows the newest path as the
 // focused row at the bottom of the scrolled list; Close takes the window away again.
+#include "tests/e2e/filemanager/norp_drives.h"
 #include "tests/e2e/platform/process_runner.h"
 
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,19 +20,13 @@ namespace {
 class NorpSearch : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string t = (fs::temp_directory_path() / "norp-search-XXXXXX").string();
-        dir = mkdtemp(t.data());
         fs::create_directories(dir / "data");
         fs::create_directories(dir / "c" / "work" / "sub.dir" / ".hid");
-        fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "norp", dir / "norp");
-        fs::permissions(dir / "norp", fs::perms::owner_all);
-        fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "NORP.WKR", dir / "NORP.WKR");
         for (int i = 0; i < 25; ++i)
             std::ofstream(dir / "c" / "work" / ("a" + std::to_string(100 + i) + ".txt")) << "x";
         std::ofstream(dir / "c" / "work" / "a.doc") << "x";
         std::ofstream(dir / "c" / "work" / "sub.dir" / ".hid" / "last.txt") << "x";
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::string Pixel(const fs::path& file, int x, int y) {
         return Shell("convert '" + file.string() + "' -format '%[pixel:p{" + std::to_string(x) +
@@ -45,7 +38,8 @@ protected:
                      "' -crop 640x440+0+20 +repage miff:- | compare -metric AE - null: 2>&1");
     }
 
-    fs::path dir;
+    const norp::e2e::ProgramFolder folder{"search"};
+    const fs::path dir = folder.Root();
 };
 
 TEST_F(NorpSearch, SearchWindowShowsTheNewestPathAndClosesAgain) {
@@ -67,7 +61,7 @@ TEST_F(NorpSearch, SearchWindowShowsTheNewestPathAndClosesAgain) {
         << "\n"
            "key Alt+X\nwait 300\nkey Enter\nwait 300\n";
     const RunResult r = platform::e2e::RunProgram(
-        {(dir / "norp").string()},
+        {folder.Program().string()},
         {"PLATFORM_DISPLAY=headless", "DOS_DRIVES=C:=" + (dir / "c").string(),
          "XDG_DATA_HOME=" + (dir / "data").string(), "HOME=" + dir.string(),
          "NORP=" + (dir / "NORP.CFG").string(), "PLATFORM_SCRIPT=" + (dir / "script.txt").string()},

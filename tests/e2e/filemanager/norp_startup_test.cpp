@@ -18,8 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -32,61 +30,51 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path BuiltProgram = fs::path(BINARY_ROOT) / "bin" / "norp";
 const fs::path BuiltResources = fs::path(BINARY_ROOT) / "bin" / "NORP.WKR";
 
 // A program folder of its own: a copy of the binary and, when given, a resource file.
-class ProgramFolder {
+class StartupFolder : public norp::e2e::ProgramFolder {
 public:
-    explicit ProgramFolder(const std::string& name) {
-        dir_ = fs::temp_directory_path() / ("norp-e2e-" + name + "-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data");
-        fs::copy_file(BuiltProgram, dir_ / "norp");
-        fs::permissions(dir_ / "norp", fs::perms::owner_all);
+    explicit StartupFolder(const std::string& name)
+        : norp::e2e::ProgramFolder(name, {}, Resources::None) {
+        fs::create_directories(Path("data"));
     }
-    ~ProgramFolder() { fs::remove_all(dir_); }
 
-    fs::path Path(const std::string& name) const { return dir_ / name; }
-    void CopyResources() const { fs::copy_file(BuiltResources, dir_ / "NORP.WKR"); }
     void WriteResources(const std::vector<std::uint8_t>& bytes) const {
-        std::ofstream out(dir_ / "NORP.WKR", std::ios::binary);
+        std::ofstream out(Path("NORP.WKR"), std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
     }
-    void WriteScript(const std::string& text) const { std::ofstream(dir_ / "script.txt") << text; }
+    void WriteScript(const std::string& text) const { std::ofstream(Path("script.txt")) << text; }
 
     // cOptions: the options of drive C: ("[ro]").
     platform::e2e::RunResult Run(std::vector<std::string> extraEnv = {},
                                  const std::string& cOptions = {}) const {
         std::vector<std::string> env = {
             "PLATFORM_DISPLAY=headless",
-            norp::e2e::DriveMapIn(dir_, cOptions),
-            "XDG_DATA_HOME=" + (dir_ / "data").string(),
-            "HOME=" + dir_.string(),
+            norp::e2e::DriveMapIn(Root(), cOptions),
+            "XDG_DATA_HOME=" + Path("data").string(),
+            "HOME=" + Root().string(),
             "NORP",
             "PLATFORM_SCRIPT",
         };
-        if (fs::exists(dir_ / "script.txt"))
-            env.push_back("PLATFORM_SCRIPT=" + (dir_ / "script.txt").string());
+        if (fs::exists(Path("script.txt")))
+            env.push_back("PLATFORM_SCRIPT=" + Path("script.txt").string());
         // A drive map among the extra variables replaces the usual one.
         for (const std::string& extra : extraEnv)
             if (extra.rfind("DOS_DRIVES=", 0) == 0) env.erase(env.begin() + 1);
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         platform::e2e::RunResult r = platform::e2e::RunProgram(
-            norp::e2e::StartIn(dir_, dir_ / "norp"), env, std::chrono::seconds(60));
+            norp::e2e::StartIn(Root(), Program()), env, std::chrono::seconds(60));
         // A sanitizer build reports through standard error; nothing may be reported.
         EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
         return r;
     }
-
-private:
-    fs::path dir_;
 };
 
 // The configuration file beside the program, named after it.
-bool ConfigWritten(const ProgramFolder& folder) {
+bool ConfigWritten(const StartupFolder& folder) {
     return fs::exists(folder.Path("norp.CFG")) || fs::exists(folder.Path("NORP.CFG"));
 }
 
@@ -127,7 +115,7 @@ TEST(NorpStartupFailures, EachPrintsItsTextAndEndsWithOne) {
         {"noicons", 2, "\r\nUnable to initialize resources.\r\nProgram Halted\r\n"},
     };
     for (const Case& c : cases) {
-        ProgramFolder folder(c.Name);
+        StartupFolder folder(c.Name);
         if (c.Resources > 0) folder.WriteResources(ResourceBlock(c.Resources == 2));
         const platform::e2e::RunResult r = folder.Run();
         EXPECT_EQ(r.exitCode, 1) << c.Name << ": " << r.err;
@@ -137,7 +125,7 @@ TEST(NorpStartupFailures, EachPrintsItsTextAndEndsWithOne) {
 }
 
 TEST(NorpStartupFailures, A640x400ScreenIsRefusedWithABox) {
-    ProgramFolder folder("small");
+    StartupFolder folder("small");
     folder.CopyResources();
     const std::string shot = folder.Path("refused.bmp").string();
     folder.WriteScript("wait 200\nshot " + shot + "\nkey Enter\nwait 200\n");
@@ -283,7 +271,7 @@ TEST(NorpSession, MenusHintsAboutBoxAndExit) {
     const std::vector<kit::MenuItem>& titles = bar->Items.Items;
     ASSERT_EQ(titles.size(), 6u);
 
-    ProgramFolder folder("session");
+    StartupFolder folder("session");
     folder.CopyResources();
     auto shot = [&](const std::string& name) { return folder.Path(name + ".bmp").string(); };
     // Without a configuration file the program says so first.
@@ -396,7 +384,7 @@ int FindCanTop(const Shot& s, const kit::Bitmap& can, int left, ColourMatch& col
 }
 
 TEST(NorpSession, DesktopPictureTrashCanAndGadgets) {
-    ProgramFolder folder("desktop");
+    StartupFolder folder("desktop");
     folder.CopyResources();
     auto shot = [&](const std::string& name) { return folder.Path(name + ".bmp").string(); };
     // The can starts 8 pixels from the desktop's bottom-right corner: (608, 420) lies on it
@@ -476,7 +464,7 @@ TEST(NorpSession, TheDriveScanDecidesTheDiskCommands) {
     // The row of "~F~ormat Floppy Disk..." in the Disk menu.
     const int formatRow = 68, left = 56, right = 208;
     for (const bool withDiskette : {false, true}) {
-        ProgramFolder folder(withDiskette ? "diskette" : "nodiskette");
+        StartupFolder folder(withDiskette ? "diskette" : "nodiskette");
         folder.CopyResources();
         const std::string shot = folder.Path("disk.bmp").string();
         folder.WriteScript("wait 300\nkey Enter\nwait 3000\nkey Alt+F\nkey Right\nwait 300\nshot " +
@@ -499,7 +487,7 @@ TEST(NorpSession, TheDriveScanDecidesTheDiskCommands) {
 // A configuration that saved no window restores none: the status line goes on showing the
 // drive scan's hint during the splash, as in a run without any configuration.
 TEST(NorpSession, RestoringTheDesktopShowsOnlyForSavedWindows) {
-    ProgramFolder folder("restoring");
+    StartupFolder folder("restoring");
     folder.CopyResources();
     const std::string first = folder.Path("first.bmp").string();
     const std::string second = folder.Path("second.bmp").string();
@@ -525,7 +513,7 @@ TEST(NorpSession, RestoringTheDesktopShowsOnlyForSavedWindows) {
 // written (a write-protected drive): the failure box comes at shut-down, the used-up script
 // ends the run with 3, and the failure is on standard error too.
 TEST(NorpSession, AFailedSaveAfterTheScriptEndedEndsWithThree) {
-    ProgramFolder folder("readonly");
+    StartupFolder folder("readonly");
     folder.CopyResources();
     folder.WriteScript("wait 300\nkey Enter\nwait 3000\n");
     const platform::e2e::RunResult r = folder.Run({}, "[ro]");

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -28,18 +26,7 @@ constexpr int ListX = 250, FirstFileY = 71, FileStep = 8;
 
 class NorpWindowViews : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("norp-views-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-               std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
-        fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "norp", dir / "norp");
-        fs::permissions(dir / "norp", fs::perms::owner_all);
-        fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "NORP.WKR", dir / "NORP.WKR");
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { fs::create_directories(dir / "data"); }
 
     // Runs the script with the drive map (the test's folder as C: when none is given),
     // started in the folder start.
@@ -47,7 +34,7 @@ protected:
                   const fs::path& start = {}) {
         std::ofstream(dir / "script.txt") << script;
         RunResult r = platform::e2e::RunProgram(
-            norp::e2e::StartIn(start.empty() ? dir : start, dir / "norp"),
+            norp::e2e::StartIn(start.empty() ? dir : start, folder.Program()),
             {"PLATFORM_DISPLAY=headless", driveMap.empty() ? norp::e2e::DriveMapIn(dir) : driveMap,
              "XDG_DATA_HOME=" + (dir / "data").string(), "HOME=" + dir.string(), "NORP",
              "PLATFORM_SCRIPT=" + (dir / "script.txt").string()},
@@ -67,7 +54,8 @@ protected:
     static std::string Click(int x, int y) {
         return "click " + std::to_string(x) + " " + std::to_string(y) + "\nwait 300\n";
     }
-    fs::path dir;
+    const norp::e2e::ProgramFolder folder{"views"};
+    const fs::path dir = folder.Root();
 };
 
 TEST_F(NorpWindowViews, TheHexViewerShowsAllSixteenCharactersOfARowAt640Pixels) {

@@ -2,12 +2,11 @@
 // at start-up, a branch opened and closed, another drive chosen, the divider dragged, the
 // window resized and copied with F3; then the configuration written at the end brings the
 // same windows back, and the next run writes the same file again.
+#include "tests/e2e/filemanager/norp_drives.h"
 #include "tests/e2e/platform/process_runner.h"
 #include "tests/e2e/platform/screen_shot.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,9 +18,6 @@ namespace fs = std::filesystem;
 using platform::e2e::Shot;
 
 namespace {
-
-const fs::path BuiltProgram = fs::path(BINARY_ROOT) / "bin" / "norp";
-const fs::path BuiltResources = fs::path(BINARY_ROOT) / "bin" / "NORP.WKR";
 
 // The colours the checks look for.
 constexpr std::array<std::uint8_t, 3> FocusBlue = {0, 0, 170};
@@ -42,16 +38,11 @@ int RowMiddle(int row) {
 class Session {
 public:
     Session() {
-        dir_ = fs::temp_directory_path() / ("norp-tree-e2e-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        for (const char* d : {"prog", "data", "c/alpha/inner", "c/beta", "d"})
+        for (const char* d : {"data", "c/alpha/inner", "c/beta", "d"})
             fs::create_directories(dir_ / d);
-        fs::copy_file(BuiltProgram, dir_ / "prog" / "norp");
-        fs::copy_file(BuiltResources, dir_ / "prog" / "NORP.WKR");
         std::ofstream(dir_ / "c" / "readme.txt") << "hello";
         std::ofstream(dir_ / "d" / "one.txt") << "1";
     }
-    ~Session() { fs::remove_all(dir_); }
 
     fs::path Path(const std::string& name) const { return dir_ / name; }
     std::string Shot(const std::string& name) const { return (dir_ / (name + ".bmp")).string(); }
@@ -62,7 +53,7 @@ public:
         const fs::path before = fs::current_path();
         fs::current_path(dir_ / "c");
         platform::e2e::RunResult r = platform::e2e::RunProgram(
-            {(dir_ / "prog" / "norp").string()},
+            {folder_.Program().string()},
             {"PLATFORM_DISPLAY=headless",
              "DOS_DRIVES=C:=" + (dir_ / "c").string() + ";D:=" + (dir_ / "d").string(),
              "XDG_DATA_HOME=" + (dir_ / "data").string(), "HOME=" + dir_.string(), "NORP",
@@ -83,7 +74,8 @@ public:
     }
 
 private:
-    fs::path dir_;
+    const norp::e2e::ProgramFolder folder_{"tree", "prog"};
+    const fs::path dir_ = folder_.Root();
 };
 
 platform::e2e::Shot Load(const std::string& file) {

@@ -119,9 +119,15 @@ TEST(WindowDemo, XdotoolClicksAndKeysReachTheInputLayer) {
     const std::string shot = (std::filesystem::temp_directory_path() /
                               ("window-e2e-" + std::to_string(getpid()) + ".bmp"))
                                  .string();
-    Shell(env + " import -window " + window + " " + shot + " 2>&1");
-    EXPECT_EQ(Shell("convert " + shot + " -format '%[pixel:p{121,201}]' info: 2>&1"),
-              "srgb(170,0,0)");
+    // The window is mapped a moment before its first picture arrives: a busy machine can show
+    // it black for a while, so the shot is taken again until the picture is there.
+    const std::string probe = "convert " + shot + " -format '%[pixel:p{121,201}]' info: 2>&1";
+    for (int i = 0; i < 100; ++i) {
+        Shell(env + " import -window " + window + " " + shot + " 2>&1");
+        if (Shell(probe) == "srgb(170,0,0)") break;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(Shell(probe), "srgb(170,0,0)");
     EXPECT_EQ(Shell("convert " + shot + " -format '%[pixel:p{1200,900}]' info: 2>&1"),
               "srgb(0,0,170)");
     std::filesystem::remove(shot);

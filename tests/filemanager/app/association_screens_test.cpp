@@ -1,6 +1,6 @@
 // The launching and association dialogs of the built resource file on a headless screen:
 // each opens with its record's texts, and the association list shows one row an association.
-// The shots go to the test's temporary directory (association-*.bmp). The display preferences
+// The shots go to a folder of the test's own, removed when it ends. The display preferences
 // dialog of the same file shows every cluster in one column, clear of the others.
 #include "filemanager/app/association_dialog.h"
 #include "filemanager/app/associations.h"
@@ -17,6 +17,7 @@
 #include "platform/dos/testing/scoped_drive_map.h"
 #include "platform/input/event_pump.h"
 #include "tests/filemanager/app/app_test_support.h"
+#include "tests/filemanager/shot_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ protected:
         EXPECT_NE(shown, nullptr);
         app.FlushDrawing();
         app.Gfx.Present();
-        EXPECT_EQ(presenter.WriteBmp(::testing::TempDir() + "association-" + shot + ".bmp"), 0);
+        EXPECT_EQ(presenter.WriteBmp(shots.File(shot + ".bmp")), 0);
         const kit::Point origin = shown->MakeGlobal({0, 0});
         return kit::Rect::FromSize(origin.X, origin.Y, shown->Size.X, shown->Size.Y);
     }
@@ -53,6 +54,7 @@ protected:
     int Ink(const kit::Rect& r) { return testing::InkPixels(presenter.Snapshot(), r); }
 
     kit::View* Shown = nullptr;
+    testing::ShotFolder shots{"association"};
     testing::ProgramTextsInstalled texts;
     testing::ScriptedMessageBoxes boxes;
     testing::BuiltResourcesInstalled resources;
@@ -117,7 +119,7 @@ TEST_F(AssociationScreens, AddAndDeleteFromTheDialog) {
     EXPECT_TRUE(app.CommandEnabled(AssociationCommand::Delete));
     app.FlushDrawing();
     app.Gfx.Present();
-    presenter.WriteBmp(::testing::TempDir() + "association-added.bmp");
+    presenter.WriteBmp(shots.File("added.bmp"));
 
     boxes.Replies = {EndCommand::Yes};
     kit::Event remove = kit::Event::MakeCommand(AssociationCommand::Delete);

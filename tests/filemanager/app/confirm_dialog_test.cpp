@@ -183,8 +183,6 @@ TEST_F(ConfirmDialog, LayoutFitsTheSystemFont) {
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -198,22 +196,14 @@ namespace {
 constexpr std::size_t FlagsOffset = 32 + 284;
 
 // The program and its resources copied into a folder of their own, run headless with a script.
-class ProgramFolder {
+class SessionFolder {
 public:
-    ProgramFolder() {
-        dir_ = fs::temp_directory_path() / ("norp-confirm-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "data");
-        fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "norp", dir_ / "norp");
-        fs::permissions(dir_ / "norp", fs::perms::owner_all);
-        fs::copy_file(fs::path(BINARY_ROOT) / "bin" / "NORP.WKR", dir_ / "NORP.WKR");
-    }
-    ~ProgramFolder() { fs::remove_all(dir_); }
+    SessionFolder() { fs::create_directories(dir_ / "data"); }
 
     platform::e2e::RunResult Run(const std::string& script) const {
         std::ofstream(dir_ / "script.txt") << script;
         platform::e2e::RunResult r = platform::e2e::RunProgram(
-            norp::e2e::StartIn(dir_, dir_ / "norp"),
+            norp::e2e::StartIn(dir_, folder_.Program()),
             {"PLATFORM_DISPLAY=headless", norp::e2e::DriveMapIn(dir_),
              "XDG_DATA_HOME=" + (dir_ / "data").string(), "HOME=" + dir_.string(), "NORP",
              "PLATFORM_SCRIPT=" + (dir_ / "script.txt").string()},
@@ -233,7 +223,8 @@ public:
     }
 
 private:
-    fs::path dir_;
+    const norp::e2e::ProgramFolder folder_{"confirm"};
+    const fs::path dir_ = folder_.Root();
 };
 
 std::vector<int> Flags(const std::vector<std::uint8_t>& config) {
@@ -244,7 +235,7 @@ std::vector<int> Flags(const std::vector<std::uint8_t>& config) {
 }
 
 TEST(ConfirmDialogSession, HotKeyTogglesAFlagThatIsWrittenAtExit) {
-    ProgramFolder folder;
+    SessionFolder folder;
     // Without a configuration file the program says so first; then Options > Confirmations,
     // "Delete ~m~ultiple files" off by its hot key, OK, and leave.
     const std::string start = "wait 300\nkey Enter\nwait 3000\n";

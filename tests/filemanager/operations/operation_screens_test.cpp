@@ -1,7 +1,7 @@
 // The progress dialog and the copy dialogs of the built resource file on a headless screen:
 // the progress dialog shows its captions and paths and its Cancel button, and closing it,
-// its Cancel button (clicked or by Enter) and Esc only cancel the operation. The shots go to the
-// test's temporary directory (operation-*.bmp).
+// its Cancel button (clicked or by Enter) and Esc only cancel the operation. The shots go to a
+// folder of the test's own, removed when it ends.
 #include "filemanager/app/program_seams.h"
 #include "filemanager/app/trash_icon.h"
 #include "filemanager/fsmodel/dos_drive.h"
@@ -21,6 +21,7 @@
 #include "platform/input/event_pump.h"
 #include "tests/filemanager/app/app_test_support.h"
 #include "tests/filemanager/operations/copy_test_support.h"
+#include "tests/filemanager/shot_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ protected:
     void Shot(const std::string& name) {
         app.FlushDrawing();
         app.Gfx.Present();
-        EXPECT_EQ(presenter.WriteBmp(::testing::TempDir() + "operation-" + name + ".bmp"), 0);
+        EXPECT_EQ(presenter.WriteBmp(shots.File(name + ".bmp")), 0);
     }
     // Pixels of the rectangle (screen coordinates) that differ from its first pixel.
     int Ink(const kit::Rect& r) { return testing::InkPixels(presenter.Snapshot(), r); }
@@ -51,6 +52,7 @@ protected:
         return {o.X + l * cw, o.Y + t * ch, o.X + r * cw, o.Y + b * ch};
     }
 
+    testing::ShotFolder shots{"operation"};
     testing::ProgramTextsInstalled texts;
     testing::BuiltResourcesInstalled resources;
     platform::Clock clock{platform::TimeSource::Virtual};

@@ -5,6 +5,7 @@
 #include "filemanager/windows/command_support.h"
 #include "filemanager/windows/dir_tree_view.h"
 #include "filemanager/windows/file_list_pane.h"
+#include "kit/core/text.h"
 #include "tests/filemanager/app/app_test_support.h"
 #include "tests/filemanager/fsmodel/fsmodel_test_support.h"
 #include "tests/filemanager/windows/window_command_support.h"
@@ -48,8 +49,8 @@ protected:
     void Answer(const char* key, std::string line) {
         hooks.Dialogs.push_back({key, Command::Ok, [this, line](void* record) {
                                      auto& data = *static_cast<NameDialogData*>(record);
-                                     seen = {data.Shown, RecordString(data.Line)};
-                                     PutRecordString(data.Line, line);
+                                     seen = {data.Shown, kit::StringField(data.Line)};
+                                     kit::PutStringField(data.Line, line);
                                  }});
     }
     void Run(kit::View& view, std::uint16_t command) {
