@@ -48,6 +48,20 @@ std::uint8_t RefuseSelfCopy(const std::string& path, bool several) {
                            several ? FileButtons::OkCancel : FileButtons::Ok);
 }
 
+// Whether a DOS path lies on a host drive (not a diskette image).
+bool OnHostDrive(const std::string& path) {
+    dos::DriveStatus status;
+    return path.size() >= 2 && path[1] == ':' && dos::HaveServices() &&
+           dos::Services().GetDriveStatus(path[0], status) == 0 &&
+           status.kind == dos::DriveKind::Host;
+}
+
+// A file large enough to move inside the host rather than through the buffers: both ends on
+// host drives.
+bool MovesDirectly(std::int64_t size, const std::string& source, const std::string& targetDir) {
+    return size >= DirectCopyMin && OnHostDrive(source) && OnHostDrive(targetDir);
+}
+
 // The pending entries of CopyFiles, written in list order.
 class PendingCopies {
 public:
@@ -132,6 +146,27 @@ bool DirectoryNode::CopyFiles(FileItemList& list, bool moving, ProgressRecord& p
             if (answer != FileAnswer::Retry) return FileEnd::Skipped;
         }
         const std::int64_t size = source->GetSize();
+        if (MovesDirectly(size, itemPath, GetPath())) {
+            // Written at once, as a file read in pieces is, and finished with the batch it
+            // joins; the buffers hold none of it.
+            auto entry =
+                std::make_unique<CopyEntry>(item, this, nullptr, moving, several, progress);
+            progress.FromText = itemPath;
+            progress.ToText = entry->GetTargetPath();
+            if (CallProgress(ProgressStart, progress)) return FileEnd::Stop;
+            if (!pending.Empty() && !pending.Flush()) return FileEnd::Stop;
+            reserve.Free();
+            entry->MoveDirectly(*source, static_cast<std::uint64_t>(size), FileButtons::OkCancel);
+            const std::uint8_t answer = entry->Write(false);
+            entry->SourceClosed();
+            source.reset();
+            reserve.Take();
+            if (answer == FileAnswer::Cancel) return FileEnd::Stop;
+            if (!entry->TargetOpen()) return FileEnd::Skipped;
+            pending.Add(std::move(entry));
+            if (pending.Size() >= CopyBatchLimit && !pending.Flush()) return FileEnd::Stop;
+            return FileEnd::Done;
+        }
         const std::size_t block = BufferBlock(size);
         std::unique_ptr<MemoryCopyStream> buffer;
         while (!(buffer = MakeBuffer(block))) {
@@ -245,6 +280,17 @@ bool DirectoryNode::CopyFileAs(FileItem& item, std::string_view newName, Progres
             }
         }
         const std::int64_t size = source->GetSize();
+        if (MovesDirectly(size, itemPath, GetPath())) {
+            auto entry = std::make_unique<RenamedCopyEntry>(item, this, newName, nullptr, progress);
+            progress.FromText = itemPath;
+            progress.ToText = entry->GetTargetPath();
+            if (CallProgress(ProgressStart, progress)) return;
+            reserve.Free();
+            entry->MoveDirectly(*source, static_cast<std::uint64_t>(size), FileButtons::Ok);
+            entry->Write(true);
+            stoppedByError = entry->ReadFailed();
+            return;
+        }
         std::unique_ptr<MemoryCopyStream> buffer = MakeBuffer(BufferBlock(size));
         if (!buffer) {
             ReportFileError(OutOfMemory, FileOp::CopyMoveMemory, itemPath, FileButtons::Ok);

@@ -6,6 +6,10 @@
 #include "filemanager/fsmodel/progress_record.h"
 #include "kit/dos/dos_layer.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
 namespace norp {
 
 namespace dos = platform::dos;
@@ -15,6 +19,8 @@ namespace {
 // The temporary files' prefix: four letters, so the name is the prefix and four hex digits.
 constexpr std::string_view TempPrefix = "NRPC";
 constexpr int DiskFull = 39;
+// MoveData's answer when the progress dialog was cancelled between two pieces.
+constexpr int DirectCancelled = -1;
 
 std::int16_t Code(int error) {
     return static_cast<std::int16_t>(error);
@@ -131,13 +137,26 @@ std::uint8_t CopyEntry::Write(bool final) {
         }
         dos::File file;
         std::string temp;
-        const int e =
-            dos::HaveServices()
-                ? dos::Services().CreateTemp(
-                      target->GetPath(), TempPrefix, file, temp,
-                      attributes & (FileAttr::Hidden | FileAttr::System | FileAttr::Archive))
-                : dos::ErrCode::InvalidDrive;
+        // A new file is made without a name and named once complete, where the host can;
+        // a replacement goes through a temporary file renamed over the old one.
+        int e = dos::ErrCode::InvalidFunction;
+        if (!replacing_ && dos::HaveServices()) {
+            e = dos::Services().CreateUnnamed(target->GetPath(), file);
+            if (e == 0) {
+                unnamed_ = true;
+                output = std::make_unique<DosCopyStream>();
+                output->Adopt(std::move(file), GetTargetPath(), 4 * CopyBlockMax);
+                break;
+            }
+        }
+        if (e == dos::ErrCode::InvalidFunction)
+            e = dos::HaveServices()
+                    ? dos::Services().CreateTemp(
+                          target->GetPath(), TempPrefix, file, temp,
+                          attributes & (FileAttr::Hidden | FileAttr::System | FileAttr::Archive))
+                    : dos::ErrCode::InvalidDrive;
         if (e == 0) {
+            unnamed_ = false;
             tempPath_ = temp;
             output = std::make_unique<DosCopyStream>();
             output->Adopt(std::move(file), temp, 4 * CopyBlockMax);
@@ -154,7 +173,18 @@ std::uint8_t CopyEntry::Write(bool final) {
         Discard();
         return FileAnswer::Cancel;
     }
-    if (const int e = WriteData(); e != 0) {
+    if (const int e = direct_ ? MoveData() : WriteData(); e != 0) {
+        if (e == DirectCancelled) {
+            Discard();
+            return FileAnswer::Cancel;
+        }
+        if (readFailed_) {
+            // What could not be read is reported as while reading: OK skips the file.
+            Discard();
+            const std::uint8_t answer =
+                ReportFileError(Code(e), FileOp::Read, GetSourcePath(), readButtons_);
+            return answer == FileAnswer::Cancel ? FileAnswer::Cancel : FileAnswer::No;
+        }
         std::uint8_t answer =
             ReportFileError(Code(e), FileOp::Write, GetTargetPath(), FailureButtons());
         if (answer == FileAnswer::Ok) answer = several ? FileAnswer::No : FileAnswer::Cancel;
@@ -163,6 +193,61 @@ std::uint8_t CopyEntry::Write(bool final) {
     }
     if (final) return Finish(true);
     return FileAnswer::Ok;
+}
+
+void CopyEntry::MoveDirectly(kit::DosFileStream& source, std::uint64_t size,
+                             std::uint16_t readButtons) {
+    direct_ = true;
+    directSource_ = &source;
+    directLeft_ = size;
+    readButtons_ = readButtons;
+}
+
+int CopyEntry::MoveData() {
+    using Clock = std::chrono::steady_clock;
+    std::uint64_t piece = DirectPieceFirst;
+    Clock::time_point polled = Clock::now();
+    while (directLeft_ > 0 && directSource_ != nullptr) {
+        const Clock::time_point start = Clock::now();
+        std::uint64_t done = 0;
+        bool sourceFailed = false;
+        dos::Err e = output->TransferFrom(*directSource_, directLeft_, piece, done, sourceFailed);
+        if (e == dos::ErrCode::InvalidFunction) {
+            // The two files cannot be copied inside the host: the block copy moves the piece.
+            const std::int64_t before = output->GetPos();
+            AdaptiveStreamCopy(*directSource_, *output,
+                               static_cast<std::int64_t>(std::min(piece, directLeft_)));
+            done = static_cast<std::uint64_t>(output->GetPos() - before);
+            if (!directSource_->Ok()) {
+                sourceFailed = true;
+                e = directSource_->ErrorInfo != 0 ? directSource_->ErrorInfo : 30;
+            } else {
+                e = output->Ok() ? 0 : StreamFailure(*output);
+            }
+        }
+        if (e != 0) {
+            readFailed_ = sourceFailed;
+            return e;
+        }
+        if (done == 0) break; // the source ended early: it holds no more
+        directLeft_ -= done;
+        // The next piece is sized to take about DirectPieceTime.
+        const auto took =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+        const std::uint64_t wanted =
+            took.count() > 0 ? static_cast<std::uint64_t>(
+                                   static_cast<double>(piece) *
+                                   std::chrono::duration<double>(DirectPieceTime).count() /
+                                   std::chrono::duration<double>(took).count())
+                             : DirectPieceMax;
+        piece = std::clamp(wanted, CopyBlockMax * std::uint64_t(16), DirectPieceMax);
+        if (directLeft_ > 0 && Clock::now() - polled >= CopyPollInterval) {
+            if (CallProgress(ProgressCopy, *progress)) return DirectCancelled;
+            polled = Clock::now();
+        }
+    }
+    directLeft_ = 0;
+    return 0;
 }
 
 int CopyEntry::WriteData() {
@@ -182,6 +267,7 @@ std::uint8_t CopyEntry::Finish(bool stamp) {
         return FileAnswer::Ok;
     }
     output->SetFileTime(time);
+    if (unnamed_) return FinishUnnamed();
     output->Close();
     const bool good = output->Ok();
     const int failure = good ? 0 : StreamFailure(*output);
@@ -189,6 +275,68 @@ std::uint8_t CopyEntry::Finish(bool stamp) {
     if (!good) {
         std::uint8_t answer =
             ReportFileError(Code(failure), FileOp::Write, GetTargetPath(), FailureButtons());
+        if (answer == FileAnswer::Ok) answer = FileAnswer::No;
+        Discard();
+        return answer;
+    }
+    if (const std::uint8_t answer = PutInPlace(); answer != FileAnswer::Ok) return answer;
+    return sourceItem != nullptr ? DeleteSource() : FileAnswer::Ok;
+}
+
+std::uint8_t CopyEntry::FinishUnnamed() {
+    const std::string target = GetTargetPath();
+    int e = output->LinkAs(name, attributes & FileAttr::Changeable);
+    if (e == dos::ErrCode::FileExists) return ReplaceNameTaken();
+    bool named = e == 0;
+    dos::HostId id;
+    const bool known = named && output->FileIdentity(id) == 0;
+    output->Close();
+    if (e == 0 && !output->Ok()) e = StreamFailure(*output);
+    output.reset();
+    if (e != 0) {
+        if (named) RemoveFile(target);
+        std::uint8_t answer = ReportFileError(Code(e), FileOp::Write, target, FailureButtons());
+        if (answer == FileAnswer::Ok) answer = FileAnswer::No;
+        return answer;
+    }
+    if (known || HostIdentity(target, id)) progress->CreatedFiles.insert(id);
+    return sourceItem != nullptr ? DeleteSource() : FileAnswer::Ok;
+}
+
+std::uint8_t CopyEntry::ReplaceNameTaken() {
+    // Another file took the name while this one was written: asked about as any existing
+    // target; a Yes names this file temporarily and puts it in place over the other.
+    std::uint8_t old = 0;
+    const bool exists = kit::GetFileAttributes(GetTargetPath(), old) == 0;
+    kit::ClearDosError();
+    if (exists && (old & FileAttr::Directory)) {
+        Discard();
+        const std::uint8_t answer =
+            ReportFileError(FileErrorCode::NameFirst, FileOp::ExistingSubdirectory, GetTargetPath(),
+                            FailureButtons());
+        return answer == FileAnswer::Cancel ? FileAnswer::Cancel : FileAnswer::No;
+    }
+    if (const std::uint8_t answer = AskReplace(old); answer != FileAnswer::Yes) {
+        Discard();
+        return answer;
+    }
+    attributes = static_cast<std::uint8_t>(old & FileAttr::Changeable);
+    replacing_ = true;
+    replacedProtected_ = (old & FileAttr::Protection) != 0;
+    const std::string dir = parent != nullptr ? parent->GetPath() : std::string();
+    int e = dos::ErrCode::FileExists;
+    for (unsigned n = 0; n < 0x10000 && e == dos::ErrCode::FileExists; n += 0x1001) {
+        char temp[16];
+        std::snprintf(temp, sizeof temp, "%.4s%04X.TMP", TempPrefix.data(), n & 0xFFFF);
+        e = output->LinkAs(temp, attributes);
+        if (e == 0) tempPath_ = dir + (dir.size() > 3 ? "\\" : "") + temp;
+    }
+    output->Close();
+    if (e == 0 && !output->Ok()) e = StreamFailure(*output);
+    output.reset();
+    if (e != 0) {
+        std::uint8_t answer =
+            ReportFileError(Code(e), FileOp::Write, GetTargetPath(), FailureButtons());
         if (answer == FileAnswer::Ok) answer = FileAnswer::No;
         Discard();
         return answer;

@@ -51,6 +51,16 @@ public:
     // The temporary file is in the way of the target's name (open between pieces).
     bool TargetOpen() const { return output != nullptr; }
 
+    // The file's data moves from source straight into the target inside the host, in pieces
+    // between which the progress dialog is asked (and may cancel), instead of through the
+    // buffer: size bytes at the next Write. A read error is reported with readButtons (OK
+    // skips the file, Cancel ends).
+    void MoveDirectly(kit::DosFileStream& source, std::uint64_t size, std::uint16_t readButtons);
+    // The source given to MoveDirectly is closed: nothing more is read from it.
+    void SourceClosed() { directSource_ = nullptr; }
+    // Reading the source failed while moving it directly.
+    bool ReadFailed() const { return readFailed_; }
+
 protected:
     // Closes and removes the temporary file; nothing else is touched.
     void Discard();
@@ -60,9 +70,21 @@ protected:
 private:
     std::uint8_t AskReplace(std::uint8_t oldAttributes);
     std::uint8_t PutInPlace();
+    // Finish for a file made unnamed: it takes its name, then closes.
+    std::uint8_t FinishUnnamed();
+    std::uint8_t ReplaceNameTaken();
     std::uint8_t DeleteSource();
 
+    // The data moved directly; 0, the write's error, or DirectCancelled.
+    int MoveData();
+
     std::string tempPath_;
+    kit::DosFileStream* directSource_ = nullptr;
+    std::uint64_t directLeft_ = 0;
+    std::uint16_t readButtons_ = 0;
+    bool direct_ = false;
+    bool unnamed_ = false; // the target was made without a name
+    bool readFailed_ = false;
     bool replacing_ = false;
     bool replacedProtected_ = false;
 };

@@ -47,8 +47,9 @@ void PrepareCopyMemory() {
     const std::uint64_t available = AvailableMemory();
     const auto share = static_cast<std::uint64_t>(static_cast<double>(available) *
                                                   std::clamp(CopyMemoryShare, 0.01, 0.9));
-    budget.SetLimit(available != 0 ? std::max<std::uint64_t>(share, 4 * CopyBufferMax)
-                                   : FallbackCopyMemory);
+    budget.SetLimit(std::min(available != 0 ? std::max<std::uint64_t>(share, 4 * CopyBufferMax)
+                                            : FallbackCopyMemory,
+                             CopyMemoryCeiling));
 }
 
 bool MemoryIsShort() {

@@ -7,6 +7,7 @@
 #include "kit/core/memory_budget.h"
 #include "kit/core/memory_stream.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,12 +22,26 @@ constexpr std::size_t CopyBlockMax = 4096;        // first and largest block of 
 constexpr std::size_t CopyBlockMin = 256;         // smallest block of a stream copy
 constexpr std::uint32_t CopySlowTicks = 3;        // more ticks than this halve the block
 
+// The most the buffers of one copy hold, whatever the files' sizes.
+constexpr std::uint64_t CopyMemoryCeiling = 64ull << 20;
+// Files from this size on, copied between two host drives, move inside the host in pieces
+// instead of through the buffers.
+constexpr std::int64_t DirectCopyMin = 1 << 20;
+// The first piece of such a file, and the range its later pieces are sized in so that each
+// takes about DirectPieceTime.
+constexpr std::uint64_t DirectPieceFirst = 4ull << 20;
+constexpr std::uint64_t DirectPieceMax = 64ull << 20;
+constexpr std::chrono::milliseconds DirectPieceTime{10};
+// How often the progress dialog is asked while one file moves (0: after every piece).
+inline std::chrono::milliseconds CopyPollInterval{25};
+
 // The share of the memory the host reports available that one copy may hold in buffers.
 inline double CopyMemoryShare = 0.25;
 // A fixed limit instead of the share (tests); 0 = use the share.
 inline std::uint64_t CopyMemoryLimit = 0;
 
-// The budget of the copy buffers. PrepareCopyMemory sets its limit when no buffer is held.
+// The budget of the copy buffers. PrepareCopyMemory sets its limit when no buffer is held:
+// the share of the available memory, at most CopyMemoryCeiling.
 kit::MemoryBudget& CopyMemory();
 void PrepareCopyMemory();
 // Less is left than one more block of a large file and the reserve would need.

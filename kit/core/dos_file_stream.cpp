@@ -38,6 +38,7 @@ void DosFileStream::Start(std::string_view path, std::size_t bufferSize) {
     ClearError();
     path_ = std::string(path);
     position_ = 0;
+    fileOffset_ = 0;
     bufferStart_ = 0;
     bufferLength_ = 0;
     writing_ = false;
@@ -78,10 +79,55 @@ void DosFileStream::Adopt(dos::File file, std::string_view path, std::size_t buf
     file_ = std::move(file);
 }
 
+bool DosFileStream::SeekFile(std::int64_t offset) {
+    if (offset == fileOffset_) return true;
+    std::uint64_t at = 0;
+    fileOffset_ = -1;
+    if (!Check(file_.Seek(offset, dos::Whence::Begin, at))) return false;
+    fileOffset_ = offset;
+    return true;
+}
+
 bool DosFileStream::SetFileTime(std::uint32_t packed) {
     if (Status != StreamOk) return false;
     if (!file_.IsOpen()) return Check(dos::ErrCode::InvalidHandle);
     return Check(file_.SetTime(packed));
+}
+
+dos::Err DosFileStream::LinkAs(std::string_view name, std::uint8_t attr) {
+    if (Status != StreamOk) return ErrorInfo != 0 ? ErrorInfo : dos::ErrCode::WriteFault;
+    if (!FlushWrites()) return ErrorInfo != 0 ? ErrorInfo : dos::ErrCode::DiskFull;
+    dos::Err err = file_.LinkAs(name, attr);
+    if (err != 0 && err != dos::ErrCode::FileExists) Error(StreamError, err);
+    return err;
+}
+
+dos::Err DosFileStream::TransferFrom(DosFileStream& source, std::uint64_t count,
+                                     std::uint64_t dataLimit, std::uint64_t& done,
+                                     bool& sourceFailed) {
+    done = 0;
+    sourceFailed = false;
+    if (Status != StreamOk || source.Status != StreamOk || !file_.IsOpen() ||
+        !source.file_.IsOpen())
+        return dos::ErrCode::InvalidHandle;
+    std::uint64_t none = 0;
+    if (file_.CopyFrom(source.file_, 0, dataLimit, none, sourceFailed) != 0)
+        return dos::ErrCode::InvalidFunction;
+    if (!FlushWrites()) return ErrorInfo != 0 ? ErrorInfo : dos::ErrCode::DiskFull;
+    if (!source.SeekFile(source.position_) || !SeekFile(position_)) {
+        sourceFailed = source.Status != StreamOk;
+        return sourceFailed ? source.ErrorInfo : ErrorInfo;
+    }
+    // What either stream holds read ahead no longer matches the file's position.
+    source.bufferLength_ = 0;
+    bufferLength_ = 0;
+    dos::Err err = file_.CopyFrom(source.file_, count, dataLimit, done, sourceFailed);
+    source.fileOffset_ = -1;
+    fileOffset_ = -1;
+    source.position_ += static_cast<std::int64_t>(done);
+    position_ += static_cast<std::int64_t>(done);
+    if (err != 0) (sourceFailed ? source : *this).Error(StreamError, err);
+    return err;
 }
 
 void DosFileStream::Close() {
@@ -105,10 +151,10 @@ bool DosFileStream::FlushWrites() {
     std::size_t length = bufferLength_;
     bufferLength_ = 0;
     if (length == 0) return true;
-    std::uint64_t at = 0;
-    if (!Check(file_.Seek(bufferStart_, dos::Whence::Begin, at))) return false;
+    if (!SeekFile(bufferStart_)) return false;
     std::size_t done = 0;
     dos::Err err = file_.Write(buffer_.data(), length, done);
+    fileOffset_ = err == 0 ? fileOffset_ + static_cast<std::int64_t>(done) : -1;
     if (err != 0) {
         Error(StreamError, err);
         return false;
@@ -138,18 +184,21 @@ std::size_t DosFileStream::DoRead(void* buffer, std::size_t count) {
             position_ += static_cast<std::int64_t>(chunk);
             continue;
         }
-        std::uint64_t at = 0;
-        if (!Check(file_.Seek(position_, dos::Whence::Begin, at))) break;
+        if (!SeekFile(position_)) break;
         std::size_t done = 0;
         if (count - got >= buffer_.size()) {
             // A large read goes straight to the caller.
-            if (!Check(file_.Read(out + got, count - got, done)) || done == 0) break;
+            const dos::Err err = file_.Read(out + got, count - got, done);
+            fileOffset_ = err == 0 ? fileOffset_ + static_cast<std::int64_t>(done) : -1;
+            if (!Check(err) || done == 0) break;
             got += done;
             position_ += static_cast<std::int64_t>(done);
             continue;
         }
         bufferLength_ = 0;
-        if (!Check(file_.Read(buffer_.data(), buffer_.size(), done))) break;
+        const dos::Err err = file_.Read(buffer_.data(), buffer_.size(), done);
+        fileOffset_ = err == 0 ? fileOffset_ + static_cast<std::int64_t>(done) : -1;
+        if (!Check(err)) break;
         bufferStart_ = position_;
         bufferLength_ = done;
         if (done == 0) break;
@@ -210,6 +259,7 @@ void DosFileStream::Truncate() {
     if (!FlushWrites()) return;
     bufferLength_ = 0;
     Check(file_.SetSize(static_cast<std::uint64_t>(position_)));
+    fileOffset_ = -1;
 }
 
 void DosFileStream::Flush() {

@@ -41,14 +41,27 @@ public:
     // Writes what is buffered and closes; a failure of either is StreamError.
     void Close();
     bool IsOpen() const { return file_.IsOpen(); }
-    // Takes over a file that is already open (a temporary made exclusively), closing the
-    // current one first; the stream starts good at position 0.
+    // Takes over a file that is already open and stands at its start (a temporary just
+    // made), closing the current one first; the stream starts good at position 0.
     void Adopt(platform::dos::File file, std::string_view path,
                std::size_t bufferSize = DefaultStreamBuffer);
     // Stamps the open file with a packed time (applied when it closes); a failure is
     // StreamError with the DOS error.
     bool SetFileTime(std::uint32_t packed);
     const std::string& Path() const { return path_; }
+    // Writes what is buffered, then names a file made unnamed in its directory
+    // (platform::dos::File::LinkAs). Any failure but 80 (the name is taken) is StreamError.
+    platform::dos::Err LinkAs(std::string_view name, std::uint8_t attr);
+    // The host identity of the open file (platform::dos::File::Identity).
+    platform::dos::Err FileIdentity(platform::dos::HostId& id) { return file_.Identity(id); }
+    // Copies up to count bytes from source's position to this stream's position inside the
+    // host, past both streams' buffers (platform::dos::File::CopyFrom: at most dataLimit bytes
+    // of data, holes kept), and moves both positions by done. 1 when the two files cannot be
+    // copied so (nothing is changed then); another error also sets the failing stream's
+    // status, the source's when sourceFailed.
+    platform::dos::Err TransferFrom(DosFileStream& source, std::uint64_t count,
+                                    std::uint64_t dataLimit, std::uint64_t& done,
+                                    bool& sourceFailed);
 
     std::int64_t GetPos() override { return position_; }
     void Seek(std::int64_t position) override;
@@ -64,6 +77,8 @@ private:
     // Closes what is open and sets the stream up afresh for path with a new buffer.
     void Start(std::string_view path, std::size_t bufferSize);
     bool FlushWrites();
+    // Moves the file to offset unless it stands there already.
+    bool SeekFile(std::int64_t offset);
     bool Check(platform::dos::Err err);
 
     platform::dos::FileServices* services_;
@@ -71,6 +86,7 @@ private:
     std::string path_;
     std::vector<std::uint8_t> buffer_;
     std::int64_t position_ = 0;    // the stream's position
+    std::int64_t fileOffset_ = 0;  // where the file stands; -1 when not known
     std::int64_t bufferStart_ = 0; // file offset of buffer_[0]
     std::size_t bufferLength_ = 0; // valid (reading) or pending (writing) bytes
     bool writing_ = false;         // the buffer holds bytes not yet written

@@ -140,6 +140,9 @@ std::unique_ptr<DosServices> DosServices::FromEnvironment(std::string& error,
 }
 
 void DosServices::ForceNoAttributeStore(bool on) { state_->forceNoStore = on; }
+std::uint64_t DosServices::NameIndexBuilds() const {
+    return state_->index.Builds();
+}
 
 Err DosServices::Normalize(P path, unsigned flags, std::string& out, P base) {
     Resolved r;

@@ -50,6 +50,7 @@ public:
     Err SetLabel(char drive, P label) override;
     Err CreateTemp(P dir, P prefix, File& file, std::string& path,
                    std::uint8_t attr = 0) override;
+    Err CreateUnnamed(P dir, File& file) override;
     std::vector<char> MappedDrives() override;
     Err GetDriveStatus(char drive, DriveStatus& status) override;
     char CurrentDrive() override;
@@ -67,6 +68,8 @@ public:
 
     // Tests: make the attribute store answer ENOTSUP, so the fallback table is used.
     void ForceNoAttributeStore(bool on);
+    // Tests: how often a directory was read for the case-blind name index.
+    std::uint64_t NameIndexBuilds() const;
 
 private:
     std::unique_ptr<HostState> state_;

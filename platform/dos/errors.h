@@ -10,6 +10,7 @@ using Err = std::uint16_t; // DOS error code, 0 = success
 
 namespace ErrCode {
 constexpr Err Ok = 0;
+constexpr Err InvalidFunction = 1;
 constexpr Err FileNotFound = 2;
 constexpr Err PathNotFound = 3;
 constexpr Err TooManyOpenFiles = 4;

@@ -3,11 +3,12 @@
 
 #include "platform/dos/wildcard.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <functional>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace platform::dos {
 
@@ -143,6 +144,49 @@ public:
         return f ? f : e;
     }
     std::string Path() const override { return path_; }
+
+    Err Identity(HostId& id) override { return inner_->Identity(id); }
+
+    // Naming a new file is its rename into place.
+    Err LinkAs(std::string_view name, std::uint8_t attr) override {
+        std::string final = path_;
+        final = final.substr(0, final.find_last_of('\\') + 1) + std::string(name);
+        if (Err e = faults_.Check(FaultOp::Rename, final)) return e;
+        Err e = inner_->LinkAs(name, attr);
+        if (e == ErrCode::Ok) path_ = final;
+        return e;
+    }
+
+    // The copy inside the host meets the same rules as reads of the source and writes of
+    // this file: it stops where either rule lets no more bytes pass, and fails there.
+    Err CopyFrom(FileHandle& source, std::uint64_t count, std::uint64_t dataLimit,
+                 std::uint64_t& done, bool& sourceFailed) override {
+        done = 0;
+        sourceFailed = false;
+        auto* from = dynamic_cast<FaultyHandle*>(&source);
+        if (from == nullptr) return ErrCode::InvalidFunction;
+        if (count == 0) return inner_->CopyFrom(*from->inner_, 0, dataLimit, done, sourceFailed);
+        FaultRule* readRule = faults_.Match(FaultOp::Read, from->path_);
+        FaultRule* writeRule = faults_.Match(FaultOp::Write, path_);
+        auto room = [](const FaultRule* rule, std::uint64_t passed) {
+            return rule->after > passed ? rule->after - passed : 0;
+        };
+        std::uint64_t n = count;
+        if (readRule) n = std::min(n, room(readRule, from->read_));
+        if (writeRule) n = std::min(n, room(writeRule, written_));
+        Err e = ErrCode::Ok;
+        if (n > 0) e = inner_->CopyFrom(*from->inner_, n, dataLimit, done, sourceFailed);
+        from->read_ += done;
+        written_ += done;
+        if (e != ErrCode::Ok || done < n || n == count) return e;
+        if (readRule && room(readRule, from->read_) == 0) {
+            ++readRule->fired;
+            sourceFailed = true;
+            return readRule->error;
+        }
+        ++writeRule->fired;
+        return writeRule->error;
+    }
 
 private:
     FaultInjector& faults_;
@@ -330,6 +374,15 @@ Err FaultInjector::CreateTemp(P dir, P prefix, File& file, std::string& path, st
     }
     Err e = inner_.CreateTemp(dir, prefix, file, path, attr);
     Wrap(file, path);
+    return e;
+}
+Err FaultInjector::CreateUnnamed(P dir, File& file) {
+    if (Err e = Check(FaultOp::Create, std::string(dir) + "\\")) {
+        file.Close();
+        return e;
+    }
+    Err e = inner_.CreateUnnamed(dir, file);
+    Wrap(file, std::string(dir));
     return e;
 }
 std::vector<char> FaultInjector::MappedDrives() { return inner_.MappedDrives(); }

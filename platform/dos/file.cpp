@@ -52,6 +52,22 @@ Err File::SetTime(std::uint32_t packed) {
 }
 Err File::Commit() { return handle_ ? handle_->Commit() : ErrCode::InvalidHandle; }
 
+Err File::Identity(HostId& id) {
+    return handle_ ? handle_->Identity(id) : ErrCode::InvalidHandle;
+}
+
+Err File::LinkAs(std::string_view name, std::uint8_t attr) {
+    return handle_ ? handle_->LinkAs(name, attr) : ErrCode::InvalidHandle;
+}
+
+Err File::CopyFrom(File& source, std::uint64_t count, std::uint64_t dataLimit, std::uint64_t& done,
+                   bool& sourceFailed) {
+    done = 0;
+    sourceFailed = false;
+    if (!handle_ || !source.handle_) return ErrCode::InvalidHandle;
+    return handle_->CopyFrom(*source.handle_, count, dataLimit, done, sourceFailed);
+}
+
 Err File::Close() {
     if (!handle_)
         return ErrCode::InvalidHandle;

@@ -81,6 +81,31 @@ public:
     virtual Err Commit() = 0;
     virtual Err Close() = 0;
     virtual std::string Path() const = 0; // the DOS path it was opened by, normalised
+    // Moves up to count bytes of source, from its position to this file's position, inside
+    // the host, holes kept: at most dataLimit bytes of data, while holes cost nothing. done is
+    // how far both positions moved; a failure sets sourceFailed when reading failed. A count
+    // of 0 tells whether the two files can be copied so: 1 (invalid function) when they
+    // cannot, and the caller moves the bytes itself.
+    virtual Err CopyFrom(FileHandle& source, std::uint64_t count, std::uint64_t dataLimit,
+                         std::uint64_t& done, bool& sourceFailed) {
+        (void)source, (void)count, (void)dataLimit, (void)sourceFailed;
+        done = 0;
+        return ErrCode::InvalidFunction;
+    }
+    // The host identity of the open file, as Identity gives it for its path; 1 where the
+    // backend has none of its own (the caller asks by path then).
+    virtual Err Identity(HostId& id) {
+        (void)id;
+        return ErrCode::InvalidFunction;
+    }
+    // Gives a file made by CreateUnnamed its name in its directory, once it is complete:
+    // attr's bits are stored on it first (nothing when they are what a new file shows
+    // anyway), then the time set is applied. 80 when the name (or a case-blind match) exists;
+    // the file stays unnamed then. 1 for any other file.
+    virtual Err LinkAs(std::string_view name, std::uint8_t attr) {
+        (void)name, (void)attr;
+        return ErrCode::InvalidFunction;
+    }
 };
 
 // An open file. Move-only; a file still open when destroyed is closed (errors dropped).
@@ -105,6 +130,11 @@ public:
     Err GetTime(std::uint32_t& packed);
     Err SetTime(std::uint32_t packed); // applied at Close, after the last write
     Err Commit();
+    Err LinkAs(std::string_view name, std::uint8_t attr); // FileHandle::LinkAs
+    Err Identity(HostId& id);                             // FileHandle::Identity
+    // Copies from source inside the host (FileHandle::CopyFrom); 1 when the two cannot.
+    Err CopyFrom(File& source, std::uint64_t count, std::uint64_t dataLimit, std::uint64_t& done,
+                 bool& sourceFailed);
     // Closes; the handle is gone whatever the result. Closing a closed File gives 6.
     Err Close();
     std::string Path() const;
@@ -204,6 +234,14 @@ public:
     // attr's hidden, system and archive bits are stored on it.
     virtual Err CreateTemp(P dir, P prefix, File& file, std::string& path,
                            std::uint8_t attr = 0) = 0;
+    // A new file in dir without a name, open for reading and writing, that nobody sees until
+    // File::LinkAs names it; closed unnamed, it is gone, even when the program is killed.
+    // 1 where the host cannot make one (diskettes, some file systems): CreateTemp serves then.
+    virtual Err CreateUnnamed(P dir, File& file) {
+        (void)dir;
+        file.Close();
+        return ErrCode::InvalidFunction;
+    }
 
     // Drives and current directories (the process working directory never changes).
     virtual std::vector<char> MappedDrives() = 0;         // letters in order

@@ -73,7 +73,7 @@ Err DosServices::Erase(P path) {
     std::string name = r.LastName();
     if (::unlinkat(r.parent.Get(), name.c_str(), 0) != 0)
         return ErrorFromErrno(errno);
-    s.index.Removed(r.parentId, name);
+    s.index.Removed(r.parent.Get(), r.parentId, name);
     s.fallbackAttrs.erase(IdOf(r.st));
     return ErrCode::Ok;
 }
@@ -131,8 +131,8 @@ Err DosServices::Rename(P from, P to) {
     }
     if (r != 0)
         return ErrorFromErrno(errno, ErrContext::Create);
-    s.index.Removed(a.parentId, oldName);
-    s.index.Added(b.parentId, newName);
+    s.index.Removed(a.parent.Get(), a.parentId, oldName);
+    s.index.Added(b.parent.Get(), b.parentId, newName);
     return ErrCode::Ok;
 }
 
@@ -190,8 +190,8 @@ Err DosServices::Replace(P temp, P final, bool overProtected) {
     }
     if (r != 0)
         return ErrorFromErrno(errno, ErrContext::Create);
-    s.index.Removed(a.parentId, tempName);
-    s.index.Added(b.parentId, finalName);
+    s.index.Removed(a.parent.Get(), a.parentId, tempName);
+    s.index.Added(b.parent.Get(), b.parentId, finalName);
     // The rename itself reaches the disk with the directory.
     Fd dir(::openat(b.parent.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Valid())
@@ -214,7 +214,7 @@ Err DosServices::MakeDir(P path) {
     std::string name = r.LastName();
     if (::mkdirat(r.parent.Get(), name.c_str(), 0777) != 0)
         return ErrorFromErrno(errno, ErrContext::Create);
-    s.index.Added(r.parentId, name);
+    s.index.Added(r.parent.Get(), r.parentId, name);
     return ErrCode::Ok;
 }
 
@@ -241,7 +241,7 @@ Err DosServices::RemoveDir(P path) {
     std::string name = r.LastName();
     if (::unlinkat(r.parent.Get(), name.c_str(), AT_REMOVEDIR) != 0)
         return ErrorFromErrno(errno);
-    s.index.Removed(r.parentId, name);
+    s.index.Removed(r.parent.Get(), r.parentId, name);
     s.fallbackAttrs.erase(IdOf(r.st));
     return ErrCode::Ok;
 }

@@ -6,6 +6,7 @@
 #include "platform/dos/packed_time.h"
 #include "platform/dos/wildcard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,10 +15,118 @@
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform::dos {
 
 namespace {
+
+// The largest piece one call of the in-kernel copy is asked for.
+constexpr std::size_t KernelCopyPiece = std::size_t(1) << 30;
+// The buffer of the copy through user space, where the kernel cannot copy between the two
+// files: one per thread, made once and reused.
+constexpr std::size_t CopyBufferBytes = std::size_t(1) << 20;
+
+// Copies len bytes at inAt of in to outAt of out through the reused buffer; done counts what
+// was written.
+Err CopyThroughBuffer(int in, off_t inAt, int out, off_t outAt, std::uint64_t len,
+                      std::uint64_t& done, bool& sourceFailed) {
+    static thread_local std::vector<char> buffer(CopyBufferBytes);
+    done = 0;
+    while (done < len) {
+        const std::size_t want = std::size_t(std::min<std::uint64_t>(len - done, buffer.size()));
+        ssize_t got = ::pread(in, buffer.data(), want, inAt + off_t(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            sourceFailed = true;
+            return ErrorFromErrno(errno, ErrContext::Read);
+        }
+        if (got == 0) break; // the source ended early
+        std::size_t put = 0;
+        while (put < std::size_t(got)) {
+            ssize_t n = ::pwrite(out, buffer.data() + put, std::size_t(got) - put,
+                                 outAt + off_t(done + put));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return ErrorFromErrno(errno, ErrContext::Write);
+            if (n == 0) return ErrCode::DiskFull;
+            put += std::size_t(n);
+        }
+        done += std::uint64_t(got);
+    }
+    return ErrCode::Ok;
+}
+
+// Copies up to count bytes of in from inAt to out at outAt: data by the in-kernel copy (at
+// most dataLimit bytes of it), holes skipped, so they stay holes in the new file; a file that
+// ends in a hole is given its length. done is the range covered.
+Err CopyRange(int in, off_t inAt, off_t outAt, std::uint64_t count, std::uint64_t dataLimit,
+              std::uint64_t& done, bool& sourceFailed, int out) {
+    done = 0;
+    std::uint64_t data = 0;
+    bool endsInHole = false;
+    bool kernel = true;
+    while (done < count && data < dataLimit) {
+        const off_t at = inAt + off_t(done);
+        off_t dataAt = ::lseek(in, at, SEEK_DATA);
+        if (dataAt < 0 && errno == ENXIO) {
+            // Only a hole is left up to the end of the file.
+            struct stat st {};
+            if (::fstat(in, &st) != 0) {
+                sourceFailed = true;
+                return ErrorFromErrno(errno, ErrContext::Read);
+            }
+            const std::uint64_t rest =
+                st.st_size > at
+                    ? std::min<std::uint64_t>(count - done, std::uint64_t(st.st_size - at))
+                    : 0;
+            done += rest;
+            endsInHole = endsInHole || rest > 0;
+            break;
+        }
+        if (dataAt < 0) dataAt = at; // no hole search here: all of it is data
+        if (dataAt > at) {
+            const std::uint64_t skip =
+                std::min<std::uint64_t>(count - done, std::uint64_t(dataAt - at));
+            done += skip;
+            endsInHole = true;
+            continue;
+        }
+        off_t holeAt = ::lseek(in, at, SEEK_HOLE);
+        std::uint64_t len = count - done;
+        if (holeAt > at) len = std::min<std::uint64_t>(len, std::uint64_t(holeAt - at));
+        len = std::min({len, dataLimit - data, std::uint64_t(KernelCopyPiece)});
+        std::uint64_t moved = 0;
+        if (kernel) {
+            loff_t inOff = at, outOff = outAt + off_t(done);
+            ssize_t n = ::copy_file_range(in, &inOff, out, &outOff, std::size_t(len), 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG))
+                return ErrorFromErrno(errno, ErrContext::Write);
+            if (n < 0)
+                kernel = false; // not between these files; an I/O error is told apart below
+            else
+                moved = std::uint64_t(n);
+        }
+        if (!kernel) {
+            Err e = CopyThroughBuffer(in, at, out, outAt + off_t(done), len, moved, sourceFailed);
+            done += moved;
+            data += moved;
+            if (e != ErrCode::Ok) return e;
+        } else {
+            done += moved;
+            data += moved;
+        }
+        if (moved == 0) return ErrCode::Ok; // the source ended early
+        endsInHole = false;
+    }
+    if (endsInHole) {
+        struct stat st {};
+        const off_t end = outAt + off_t(done);
+        if (::fstat(out, &st) != 0 || (st.st_size < end && ::ftruncate(out, end) != 0))
+            return ErrorFromErrno(errno, ErrContext::Write);
+    }
+    return ErrCode::Ok;
+}
 
 class HostFileHandle : public FileHandle {
 public:
@@ -48,6 +157,7 @@ public:
         if (!writable_)
             return ErrCode::AccessDenied;
         wrote_ = true;
+        openSize_.reset();
         if (count == 0) {
             off_t pos = ::lseek(fd_, 0, SEEK_CUR);
             if (pos < 0 || ::ftruncate(fd_, pos) != 0)
@@ -88,6 +198,12 @@ public:
     }
 
     Err Size(std::uint64_t& size) override {
+        if (openSize_) {
+            // The size read when the file was opened, asked for before anything moved.
+            size = *openSize_;
+            openSize_.reset();
+            return ErrCode::Ok;
+        }
         struct stat st {};
         if (::fstat(fd_, &st) != 0)
             return ErrorFromErrno(errno);
@@ -99,6 +215,7 @@ public:
         if (!writable_)
             return ErrCode::AccessDenied;
         wrote_ = true;
+        openSize_.reset();
         int r;
         do
             r = ::ftruncate(fd_, off_t(size));
@@ -135,24 +252,16 @@ public:
             return ErrCode::InvalidHandle;
         Err result = ErrCode::Ok;
         struct stat st {};
-        bool haveStat = ::fstat(fd_, &st) == 0;
+        // The file's mode and identity only where the archive bit or read-only need them.
+        const bool haveStat =
+            (wrote_ || readOnlyAtClose_) && state_ != nullptr && ::fstat(fd_, &st) == 0;
         if (state_ && drive_ && haveStat && wrote_) {
             // A handle that wrote sets the archive bit, through its own descriptor.
             auto stored = state_->StoredBitsOfOpen(*drive_, fd_, st);
             if (stored && !(*stored & Attr::Archive))
                 state_->StoreBitsOfOpen(*drive_, fd_, st, *stored | Attr::Archive);
         }
-        if (pendingTime_) {
-            std::time_t t = 0;
-            UnpackTime(*pendingTime_, t);
-            struct timespec times[2];
-            times[0].tv_nsec = UTIME_OMIT;
-            times[0].tv_sec = 0;
-            times[1].tv_sec = t;
-            times[1].tv_nsec = 0;
-            if (::futimens(fd_, times) != 0)
-                result = ErrorFromErrno(errno, ErrContext::Write);
-        }
+        if (pendingTime_) result = ApplyTime();
         if (readOnlyAtClose_ && haveStat)
             ::fchmod(fd_, st.st_mode & 07777 & ~mode_t(0222));
         if (::close(fd_) != 0 && result == ErrCode::Ok) {
@@ -171,8 +280,92 @@ public:
 
     std::string Path() const override { return path_; }
 
+    Err Identity(HostId& id) override {
+        if (fd_ < 0) return ErrCode::InvalidHandle;
+        if (!id_) {
+            struct stat st {};
+            if (::fstat(fd_, &st) != 0) return ErrorFromErrno(errno);
+            id_ = IdOf(st);
+        }
+        id = *id_;
+        return ErrCode::Ok;
+    }
+
+    Err CopyFrom(FileHandle& source, std::uint64_t count, std::uint64_t dataLimit,
+                 std::uint64_t& done, bool& sourceFailed) override {
+        done = 0;
+        sourceFailed = false;
+        auto* from = dynamic_cast<HostFileHandle*>(&source);
+        if (from == nullptr || from->fd_ < 0 || fd_ < 0) return ErrCode::InvalidFunction;
+        if (count == 0) return ErrCode::Ok;
+        if (!writable_) return ErrCode::AccessDenied;
+        wrote_ = true;
+        const off_t in = ::lseek(from->fd_, 0, SEEK_CUR), out = ::lseek(fd_, 0, SEEK_CUR);
+        if (in < 0 || out < 0) return ErrorFromErrno(errno);
+        Err result = CopyRange(from->fd_, in, out, count, dataLimit, done, sourceFailed, fd_);
+        // Both positions follow what was copied, also when it stopped early.
+        ::lseek(from->fd_, in + off_t(done), SEEK_SET);
+        ::lseek(fd_, out + off_t(done), SEEK_SET);
+        return result;
+    }
+
+    Err LinkAs(std::string_view name, std::uint8_t attr) override {
+        if (fd_ < 0 || !unnamedDir_.Valid() || state_ == nullptr || drive_ == nullptr)
+            return ErrCode::InvalidFunction;
+        const std::string taken(name);
+        if (!drive_->spec.caseSensitive) {
+            // A case-blind match counts as the name taken; the link itself refuses the exact
+            // name.
+            std::vector<std::string> matches;
+            state_->index.Lookup(unnamedDir_.Get(), unnamedDirId_, taken, matches);
+            if (!matches.empty()) return ErrCode::FileExists;
+        }
+        // The archive bit alone is what a new file shows without a stored value.
+        const std::uint8_t bits = attr & (Attr::Hidden | Attr::System | Attr::Archive);
+        struct stat st {};
+        if ((bits != Attr::Archive || (attr & Attr::ReadOnly)) && ::fstat(fd_, &st) != 0)
+            return ErrorFromErrno(errno);
+        if (bits != Attr::Archive)
+            if (Err e = state_->StoreBitsOfOpen(*drive_, fd_, st, bits); e != ErrCode::Ok) return e;
+        if (pendingTime_) {
+            if (Err e = ApplyTime(); e != ErrCode::Ok) return e;
+            pendingTime_.reset();
+        }
+        if ((attr & Attr::ReadOnly) && ::fchmod(fd_, st.st_mode & 07777 & ~mode_t(0222)) != 0)
+            return ErrorFromErrno(errno, ErrContext::Write);
+        int r = ::linkat(fd_, "", unnamedDir_.Get(), taken.c_str(), AT_EMPTY_PATH);
+        if (r != 0 && errno != EEXIST) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+            r = ::linkat(AT_FDCWD, self.c_str(), unnamedDir_.Get(), taken.c_str(),
+                         AT_SYMLINK_FOLLOW);
+        }
+        if (r != 0)
+            return errno == EEXIST ? ErrCode::FileExists
+                                   : ErrorFromErrno(errno, ErrContext::Create);
+        state_->index.Added(unnamedDir_.Get(), unnamedDirId_, taken);
+        unnamedDir_.Reset();
+        wrote_ = false; // its bits are stored already
+        path_ += taken;
+        return ErrCode::Ok;
+    }
+
+    Err ApplyTime() {
+        std::time_t t = 0;
+        UnpackTime(*pendingTime_, t);
+        struct timespec times[2];
+        times[0].tv_nsec = UTIME_OMIT;
+        times[0].tv_sec = 0;
+        times[1].tv_sec = t;
+        times[1].tv_nsec = 0;
+        return ::futimens(fd_, times) == 0 ? ErrCode::Ok : ErrorFromErrno(errno, ErrContext::Write);
+    }
+
     HostState* state_;
     DriveRecord* drive_ = nullptr;
+    std::optional<HostId> id_;              // the file's identity, once known
+    std::optional<std::uint64_t> openSize_; // its size at the open, until the first change
+    Fd unnamedDir_;                         // made unnamed in this directory and not named yet
+    HostId unnamedDirId_;
     int fd_;
     std::string path_;
     unsigned ticket_ = 0;
@@ -183,6 +376,48 @@ public:
 };
 
 unsigned AccessBits(unsigned access) { return access == 0 ? 1 : access == 1 ? 2 : 3; }
+
+// Opens an existing regular file in one call when every part of its path is there under its
+// exact name and none is a link (what the walk would open too); true when that decided the
+// open, its result in e. Anything else (a name found only case-blind, a link, a directory, a
+// special file, a read-only drive) is left to the walk, with its own errors.
+bool OpenByExactPath(HostState& s, std::string_view path, unsigned access, unsigned share,
+                     File& file, Err& e) {
+    Resolved r;
+    if (s.ResolveText(path, {}, false, r) != ErrCode::Ok) return false;
+    DriveRecord& d = *r.drive;
+    if (d.kind != DriveKind::Host || !d.root.Valid() || r.isRoot ||
+        (access != 0 && d.spec.readOnly))
+        return false;
+    struct open_how how {};
+    how.flags = std::uint64_t((access == 0   ? O_RDONLY
+                               : access == 1 ? O_WRONLY
+                                             : O_RDWR) |
+                              O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const std::string rel = r.RelPath();
+    Fd fd(int(::syscall(SYS_openat2, d.root.Get(), rel.c_str(), &how, sizeof how)));
+    struct stat st {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (access != 0 && !(st.st_mode & S_IWUSR)) {
+        e = ErrCode::AccessDenied; // read-only, whoever we are
+        return true;
+    }
+    const HostId id = IdOf(st);
+    if (!s.shares.Allows(id, AccessBits(access), share)) {
+        e = ErrCode::SharingViolation;
+        return true;
+    }
+    auto h = std::make_unique<HostFileHandle>(&s, fd.Release(), r.DosPath());
+    h->drive_ = &d;
+    h->writable_ = access != 0;
+    h->ticket_ = s.shares.Add(id, AccessBits(access), share);
+    h->id_ = id;
+    h->openSize_ = std::uint64_t(st.st_size);
+    file = File(std::move(h));
+    e = ErrCode::Ok;
+    return true;
+}
 
 } // namespace
 
@@ -197,6 +432,9 @@ Err DosServices::Open(P path, std::uint8_t mode, Create how, std::uint8_t attr, 
     bool creating = how != Create::OpenExisting;
     if (creating)
         access = 2; // a created file is open for reading and writing
+    if (how == Create::OpenExisting) {
+        if (Err e; OpenByExactPath(s, path, access, share, file, e)) return e;
+    }
     Resolved r;
     Err e = s.Resolve(path, {}, false, r);
     if (e != ErrCode::Ok && e != ErrCode::FileNotFound)
@@ -259,7 +497,8 @@ Err DosServices::Open(P path, std::uint8_t mode, Create how, std::uint8_t attr, 
         ::close(fd);
         return ErrCode::AccessDenied;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK stays: it kept the open from blocking on a FIFO put in the file's place, and
+    // a regular file's reads and writes ignore it.
     HostId id = IdOf(st);
     if (!s.shares.Allows(id, AccessBits(access), share)) {
         ::close(fd);
@@ -277,7 +516,7 @@ Err DosServices::Open(P path, std::uint8_t mode, Create how, std::uint8_t attr, 
     h->writable_ = access != 0;
     h->ticket_ = s.shares.Add(id, AccessBits(access), share);
     if (made) {
-        s.index.Added(r.parentId, name);
+        s.index.Added(r.parent.Get(), r.parentId, name);
         std::uint8_t bits = attr & (Attr::Hidden | Attr::System);
         if (bits)
             s.StoreBits(d, r.parent.Get(), name, st, bits | Attr::Archive);
@@ -350,7 +589,7 @@ Err DosServices::CreateTemp(P dir, P prefix, File& file, std::string& path, std:
         h->drive_ = r.drive;
         h->writable_ = true;
         h->ticket_ = s.shares.Add(IdOf(st), 3, 0);
-        s.index.Added(IdOf(r.st), name);
+        s.index.Added(dirFd.Get(), IdOf(r.st), name);
         std::uint8_t bits = attr & (Attr::Hidden | Attr::System);
         if (bits)
             s.StoreBits(*r.drive, dirFd.Get(), name, st, bits | Attr::Archive);
@@ -358,6 +597,40 @@ Err DosServices::CreateTemp(P dir, P prefix, File& file, std::string& path, std:
         return ErrCode::Ok;
     }
     return ErrCode::AccessDenied;
+}
+
+Err DosServices::CreateUnnamed(P dir, File& file) {
+    file.Close();
+    HostState& s = *state_;
+    // The directory resolved as the holder of a last part that is not looked up.
+    Resolved r;
+    std::string inside(dir);
+    if (inside.empty() || (inside.back() != '\\' && inside.back() != '/')) inside += '\\';
+    inside += '*';
+    Err e = s.Resolve(inside, {}, true, r);
+    if (r.drive != nullptr && r.drive->kind != DriveKind::Host) return ErrCode::InvalidFunction;
+    if (e == ErrCode::FileNotFound) return ErrCode::PathNotFound;
+    if (e != ErrCode::Ok) return e;
+    if (r.drive->spec.readOnly) return ErrCode::WriteProtected;
+    Fd dirFd = std::move(r.parent);
+    int fd = ::openat(dirFd.Get(), ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)
+            return ErrCode::InvalidFunction; // the file system cannot: a named temporary
+        return ErrorFromErrno(errno, ErrContext::Create);
+    }
+    struct stat st {};
+    ::fstat(fd, &st);
+    r.parts.pop_back();
+    auto h = std::make_unique<HostFileHandle>(&s, fd, r.DosPath() + (r.parts.empty() ? "" : "\\"));
+    h->drive_ = r.drive;
+    h->writable_ = true;
+    h->ticket_ = s.shares.Add(IdOf(st), 3, 0);
+    h->id_ = IdOf(st);
+    h->unnamedDirId_ = r.parentId;
+    h->unnamedDir_ = std::move(dirFd);
+    file = File(std::move(h));
+    return ErrCode::Ok;
 }
 
 Err OpenCaseBlind(std::string_view hostDir, std::string_view name, File& file) {

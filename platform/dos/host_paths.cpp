@@ -88,6 +88,14 @@ bool HostState::LookupName(DriveRecord& d, int dirFd, const HostId& dirId, std::
 
 Err HostState::Resolve(std::string_view path, std::string_view base, bool wildcardsLast,
                        Resolved& r) {
+    if (Err e = ResolveText(path, base, wildcardsLast, r); e != ErrCode::Ok) return e;
+    DriveRecord* d = r.drive;
+    if (d->kind != DriveKind::Host || !d->root.Valid()) return ErrCode::NotReady;
+    return ResolveOnHost(wildcardsLast, r);
+}
+
+Err HostState::ResolveText(std::string_view path, std::string_view base, bool wildcardsLast,
+                           Resolved& r) {
     r = Resolved{};
     if (path.empty())
         return ErrCode::PathNotFound;
@@ -137,14 +145,16 @@ Err HostState::Resolve(std::string_view path, std::string_view base, bool wildca
     }
     if (total >= 4096)
         return ErrCode::PathTooLong;
+    return ErrCode::Ok;
+}
 
-    if (d->kind != DriveKind::Host || !d->root.Valid())
-        return ErrCode::NotReady;
+Err HostState::ResolveOnHost(bool wildcardsLast, Resolved& r) {
+    DriveRecord* d = r.drive;
 
     // The directories on the way in one call when each is there under its exact name and
     // none is a link: the walk below would find the same directory. Anything else (a name
     // found only case-blind, a link, a missing part) takes the walk, with its own errors.
-    if (r.parts.size() >= 3) {
+    if (r.parts.size() >= 2) {
         std::string way;
         for (std::size_t i = 0; i + 1 < r.parts.size(); ++i) {
             if (i)

@@ -60,6 +60,7 @@ NameIndex::Entry* NameIndex::Build(int dirFd, const HostId& dirId) {
     int fd = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
+    ++builds_;
     struct stat st {};
     ::fstat(fd, &st);
     DIR* dir = ::fdopendir(fd);
@@ -104,11 +105,14 @@ void NameIndex::Lookup(int dirFd, const HostId& dirId, std::string_view name,
     // An entry holds while the directory did not change since a build made over a second
     // after its last change (the timestamp granularity): a hit whose names still exist can
     // still miss a twin the host made since, so hits are checked as misses are.
+    // Or while its times are the ones read right after our own last change, which the
+    // entry took in: another process's change shows as other times.
     auto settled = [&](const Entry& entry) {
         struct stat st {};
-        if (::fstat(dirFd, &st) != 0 || !Same(st.st_mtim, entry.mtime) ||
-            !Same(st.st_ctim, entry.ctime))
-            return false;
+        if (::fstat(dirFd, &st) != 0) return false;
+        if (entry.own && Same(st.st_mtim, entry.ownMtime) && Same(st.st_ctim, entry.ownCtime))
+            return true;
+        if (!Same(st.st_mtim, entry.mtime) || !Same(st.st_ctim, entry.ctime)) return false;
         timespec newest = Before(entry.mtime, entry.ctime) ? entry.ctime : entry.mtime;
         return entry.built.tv_sec - newest.tv_sec > 1;
     };
@@ -134,30 +138,38 @@ void NameIndex::Lookup(int dirFd, const HostId& dirId, std::string_view name,
     }
 }
 
-void NameIndex::Added(const HostId& dirId, std::string_view name) {
-    auto it = entries_.find(dirId);
-    if (it != entries_.end()) {
-        auto& v = it->second.names[FoldName(name)];
-        for (const auto& n : v)
-            if (n == name)
-                return;
-        v.emplace_back(name);
-    }
+void NameIndex::TookOwnChange(int dirFd, Entry& entry) {
+    struct stat st {};
+    entry.own = ::fstat(dirFd, &st) == 0;
+    entry.ownMtime = st.st_mtim;
+    entry.ownCtime = st.st_ctim;
 }
 
-void NameIndex::Removed(const HostId& dirId, std::string_view name) {
+void NameIndex::Added(int dirFd, const HostId& dirId, std::string_view name) {
+    auto it = entries_.find(dirId);
+    if (it == entries_.end()) return;
+    auto& v = it->second.names[FoldName(name)];
+    bool known = false;
+    for (const auto& n : v)
+        known = known || n == name;
+    if (!known) v.emplace_back(name);
+    TookOwnChange(dirFd, it->second);
+}
+
+void NameIndex::Removed(int dirFd, const HostId& dirId, std::string_view name) {
     auto it = entries_.find(dirId);
     if (it == entries_.end())
         return;
     auto hit = it->second.names.find(FoldName(name));
-    if (hit == it->second.names.end())
-        return;
-    auto& v = hit->second;
-    for (auto n = v.begin(); n != v.end(); ++n)
-        if (*n == name) {
-            v.erase(n);
-            break;
-        }
+    if (hit != it->second.names.end()) {
+        auto& v = hit->second;
+        for (auto n = v.begin(); n != v.end(); ++n)
+            if (*n == name) {
+                v.erase(n);
+                break;
+            }
+    }
+    TookOwnChange(dirFd, it->second);
 }
 
 void NameIndex::Clear() {

@@ -70,17 +70,28 @@ public:
     // The on-disk names in the directory that fold equal to name (never the exact name).
     void Lookup(int dirFd, const HostId& dirId, std::string_view name,
                 std::vector<std::string>& matches);
-    void Added(const HostId& dirId, std::string_view name);
-    void Removed(const HostId& dirId, std::string_view name);
+    // The layer's own changes of a directory (dirFd), kept in its entry. The directory's
+    // times read right after the change are remembered: while they stay, nobody else changed
+    // the directory, so a copy into it does not read it again for every file.
+    void Added(int dirFd, const HostId& dirId, std::string_view name);
+    void Removed(int dirFd, const HostId& dirId, std::string_view name);
     void Clear();
+    // How often a directory was read for the index (tests).
+    std::uint64_t Builds() const { return builds_; }
 
 private:
     struct Entry {
         std::unordered_map<std::string, std::vector<std::string>> names;
         struct timespec mtime {}, ctime {}, built {};
+        bool own = false; // ownMtime and ownCtime were read right after our last change
+        struct timespec ownMtime {
+        }, ownCtime{};
         std::list<HostId>::iterator lru;
     };
     Entry* Build(int dirFd, const HostId& dirId);
+    // The directory's times now, after a change of ours that entry took in.
+    static void TookOwnChange(int dirFd, Entry& entry);
+    std::uint64_t builds_ = 0;
     std::map<HostId, Entry> entries_;
     std::list<HostId> lru_;
     static constexpr std::size_t Capacity = 256;
@@ -201,6 +212,10 @@ public:
     // Resolves a DOS path: the result code as Normalize gives it. wildcardsLast lets the last
     // part hold wildcards (it is then not looked up).
     Err Resolve(std::string_view path, std::string_view base, bool wildcardsLast, Resolved& r);
+    // Resolve's first step, on the text alone: the drive and the parts as typed, with the
+    // checks of wildcards and lengths. The second: the parts looked up on a ready host drive.
+    Err ResolveText(std::string_view path, std::string_view base, bool wildcardsLast, Resolved& r);
+    Err ResolveOnHost(bool wildcardsLast, Resolved& r);
     // Resolve's last step: the last part looked up in the directory that holds it.
     Err ResolveLast(DriveRecord& d, Fd dir, const HostId& dirId, bool wildcardsLast, Resolved& r);
     // Looks a name up in a directory: exact, then the unique case-blind match. Fills name

@@ -273,6 +273,30 @@ TEST_F(CopyEngineTest, ATargetThatLinksToItsSourceIsNeverWrittenOver) {
     ExpectIdle();
 }
 
+// Another program makes b.txt while ours is being written: the name is asked about as any
+// existing target when ours takes it; Yes puts ours in its place, No keeps the other.
+TEST_F(CopyEngineTest, ANameTakenWhileTheFileIsWrittenIsAskedAbout) {
+    const std::string B = "D:\\DST\\b.txt";
+    for (const std::uint8_t answer : {FileAnswer::Yes, FileAnswer::No}) {
+        SCOPED_TRACE(answer == FileAnswer::Yes ? "Yes" : "No");
+        std::filesystem::remove(drives.Map.Host("d/DST/b.txt"));
+        list = Files(*src);
+        list->ItemAt(0)->tagged = false; // b.txt alone
+        errors.Calls.clear();
+        errors.Answers = {answer};
+        cancelAt = [&](std::uint8_t phase) {
+            if (phase == ProgressCopy) drives.File("d/DST/b.txt", "theirs");
+            return false;
+        };
+        EXPECT_TRUE(dst->CopyFiles(*list, false, progress));
+        EXPECT_EQ(CallsOf(errors), (std::vector<Call>{{-2, 9, B, FileButtons::YesNoCancel}}));
+        EXPECT_TRUE(Content("d/DST/b.txt") ==
+                    (answer == FileAnswer::Yes ? Pattern(3000, 'b') : std::string("theirs")));
+        EXPECT_EQ(TempFiles("d/DST"), 0);
+        ExpectIdle();
+    }
+}
+
 TEST_F(CopyEngineTest, TargetRemovedMeanwhileCopiesNothing) {
     std::filesystem::remove_all(drives.Map.Host("d/DST"));
     EXPECT_FALSE(dst->CopyFiles(*list, false, progress));

@@ -107,6 +107,34 @@ TEST_F(HostSafety, TheNameIndexSeesATwinMadeAfterItWasBuilt) {
     f.Close();
 }
 
+// Files made one after another in a directory read once for case-blind lookups: our own
+// creates keep the index current, so the directory is not read again for each of them; a
+// twin another process makes between two of our creates is still seen.
+TEST_F(HostSafety, OwnCreatesKeepTheNameIndexAndOthersTwinsAreSeen) {
+    map.MakeHostDir("c/out");
+    File f;
+    const std::uint64_t before = map.Dos().NameIndexBuilds();
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_EQ(
+            dos().Open("C:\\out\\F" + std::to_string(i), Mode::ReadWrite, Create::CreateNew, 0, f),
+            0);
+        f.Close();
+    }
+    EXPECT_LE(map.Dos().NameIndexBuilds() - before, 1u);
+
+    map.WriteHostFile("c/out/TWIN", "theirs");
+    EXPECT_EQ(dos().Open("C:\\out\\twin", Mode::ReadWrite, Create::CreateNew, 0, f), 80);
+    ASSERT_EQ(dos().Open("C:\\out\\f200", Mode::ReadWrite, Create::CreateNew, 0, f), 0);
+    f.Close();
+    map.WriteHostFile("c/out/Other", "theirs");
+    ASSERT_EQ(dos().Open("C:\\out\\OTHER", Mode::ReadWrite, Create::CreateOrTruncate, 0, f), 0);
+    f.Close();
+    EXPECT_FALSE(fs::exists(map.Host("c/out/twin")));
+    EXPECT_FALSE(fs::exists(map.Host("c/out/OTHER")));
+    EXPECT_EQ(HostText("c/out/TWIN"), "theirs");
+    EXPECT_EQ(HostText("c/out/Other"), "");
+}
+
 // A working directory or a program reached through a link that leads out of the root is
 // refused and nothing runs; a link to a program inside the root runs that program's file.
 TEST_F(HostSafety, ProgramExecutionStaysInsideTheRoot) {
