@@ -156,8 +156,7 @@ std::uint8_t DisketteBios::WriteSectors(int drive, int cylinder, int head, int s
             return faults_.failWriteStatus;
     }
     int fd = ::open(info.imagePath.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? DiskStatus::Timeout : StatusOfErrno(errno);
+    if (fd < 0) return errno == ENOENT ? DiskStatus::Timeout : StatusOfErrno(errno);
     std::uint8_t status = DiskStatus::Ok;
     if (int e = dos::WriteAllAt(fd, buffer.data(), bytes, lba * SectorBytes))
         status = e > 0 ? StatusOfErrno(e) : DiskStatus::Timeout;

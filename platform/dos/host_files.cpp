@@ -2,10 +2,10 @@
 // DOS errors, stamping and attributes applied at close, temporary files made exclusively.
 #include "platform/dos/dos_services.h"
 #include "platform/dos/host_state.h"
-#include "platform/fat/fat_volume.h"
 #include "platform/dos/packed_time.h"
 #include "platform/dos/wildcard.h"
 #include "platform/dos/write_at.h"
+#include "platform/fat/fat_volume.h"
 
 #include <algorithm>
 #include <cerrno>
