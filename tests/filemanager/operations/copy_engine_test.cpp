@@ -11,8 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-#include <sys/mount.h>
 #include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace norp {
