@@ -196,10 +196,9 @@ FileEnd FileCopier::CopyBuffered(FileItem& item, bool several, std::string_view 
     const std::size_t block = BufferBlock(size);
     std::unique_ptr<MemoryCopyStream> buffer;
     while (!(buffer = MakeBuffer(block))) {
-        if (pending_.Empty())
-        {
-            Reported(ReportFileError(OutOfMemory, FileOp::CopyMoveMemory, itemPath,
-                                     FileButtons::Ok));
+        if (pending_.Empty()) {
+            Reported(
+                ReportFileError(OutOfMemory, FileOp::CopyMoveMemory, itemPath, FileButtons::Ok));
             return FileEnd::Stop;
         }
         if (!pending_.Flush()) return FileEnd::Stop;
