@@ -523,15 +523,13 @@ int WriteStoreLifted(const StoreTarget& t, const struct stat& st, const char* va
     if (t.fileFd < 0) {
         pathFd.Reset(::openat(t.dirFd, t.name->empty() ? "." : t.name->c_str(),
                               O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        if (!pathFd.Valid())
-            return -1;
+        if (!pathFd.Valid()) return -1;
         fp = ProcPath(pathFd.Get(), "");
     }
     auto setMode = [&](mode_t m) {
         return t.fileFd >= 0 ? ::fchmod(t.fileFd, m) : ::chmod(fp.c_str(), m);
     };
-    if (setMode(mode | S_IWUSR) != 0)
-        return -1;
+    if (setMode(mode | S_IWUSR) != 0) return -1;
     int r = t.fileFd >= 0 ? ::fsetxattr(t.fileFd, StoreName, value, size, 0)
                           : ::setxattr(fp.c_str(), StoreName, value, size, 0);
     int e = errno;
