@@ -69,13 +69,23 @@ constexpr std::uint16_t VideoInfo = 144;
 constexpr std::uint16_t DpmiInfo = 145;
 } // namespace Command
 
-// Broadcasts the application sends (the receivers answer by consuming them).
+// The program's broadcasts between its parts (the receivers answer by consuming them).
 namespace Broadcast {
+// The application's queries.
 constexpr std::uint16_t CurrentDirQuery = 120;  // info: a std::string* the answer fills
 constexpr std::uint16_t FocusedListQuery = 121; // answer: the focused file item or nil
 constexpr std::uint16_t TreeWindowQuery = 3400;
 constexpr std::uint16_t FileFocusQuery = 3401;
 constexpr std::uint16_t SaveableQuery = 3402;
+// The file operations' broadcasts to the desktop (info: the operation unless said otherwise).
+constexpr std::uint16_t Drop = 4000;      // to the view under the released drag
+constexpr std::uint16_t DragOver = 4001;  // to the view under the moving drag
+constexpr std::uint16_t DragMoved = 4002; // to the view that answered before; info: the new one
+constexpr std::uint16_t OperationStart = 4003;
+constexpr std::uint16_t OperationEnd = 4004;
+constexpr std::uint16_t DragEnd = 4005;
+constexpr std::uint16_t FormatQuery = 4100; // info: the DosDrive about to be formatted
+constexpr std::uint16_t FormatDone = 4101;  // info: the DosDrive
 } // namespace Broadcast
 
 // Key codes the program filters before anything else sees them.

@@ -99,8 +99,7 @@ void TrashIcon::Draw(kit::DrawContext& dc) {
 void TrashIcon::HandleBroadcast(kit::Event& event) {
     kit::IconView::HandleBroadcast(event);
     if (event.What != kit::EvBroadcast) return;
-    if (event.Command != TrashBroadcast::CmdDrop && event.Command != TrashBroadcast::CmdDragOver)
-        return;
+    if (event.Command != Broadcast::Drop && event.Command != Broadcast::DragOver) return;
     TrashDropHandler& handler = TheTrashDropHandler();
     if (!handler || event.Info == nullptr || trash_ == nullptr) return;
     const std::optional<kit::Point> point = handler.DragPoint(event.Info);

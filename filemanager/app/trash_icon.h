@@ -4,6 +4,7 @@
 // whenever the desktop changes size.
 #pragma once
 
+#include "filemanager/app/commands.h"
 #include "kit/views/icon_view.h"
 
 #include <cstdint>
@@ -17,12 +18,6 @@ class BitmapCache;
 } // namespace kit
 
 namespace norp {
-
-// The drag-and-drop broadcasts the can answers (their info is the file operation).
-namespace TrashBroadcast {
-constexpr std::uint16_t CmdDrop = 4000;     // the button was released at the drag point
-constexpr std::uint16_t CmdDragOver = 4001; // what lies under the drag point
-} // namespace TrashBroadcast
 
 // What the can needs from the file operations, filled by them; while it is empty the can
 // takes no drops.

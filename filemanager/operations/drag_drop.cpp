@@ -145,10 +145,10 @@ void FileOperation::DragAndDrop(DragInput& input, kit::Desktop& desktop) {
         dragPoint = point;
         kit::View* under = desktop.DropTargetAt(point);
         answer = under != nullptr && IsDropTarget(*under, point)
-                     ? Offer(*under, OperationBroadcast::CmdDragOver, this)
+                     ? Offer(*under, Broadcast::DragOver, this)
                      : nullptr;
         if (answer != nullptr && previous != nullptr)
-            Offer(*previous, OperationBroadcast::CmdDragMoved, answer);
+            Offer(*previous, Broadcast::DragMoved, answer);
         state = DragState(shift, several);
         if (state != lastState) {
             input.ShowCursor(state);
@@ -164,7 +164,7 @@ void FileOperation::DragAndDrop(DragInput& input, kit::Desktop& desktop) {
         kind = OpNone;
         dragPoint = point;
         if (under != nullptr && IsDropTarget(*under, point))
-            dropTarget = Offer(*under, OperationBroadcast::CmdDrop, this);
+            dropTarget = Offer(*under, Broadcast::Drop, this);
         // The drop goes ahead only when its own answer still allows it.
         if (dropTarget != nullptr && DragState(shift, several) != DragRefused) {
             if (kind == OpCopyMove) {
@@ -180,7 +180,7 @@ void FileOperation::DragAndDrop(DragInput& input, kit::Desktop& desktop) {
             }
         }
     }
-    SendToDesktop(OperationBroadcast::CmdDragEnd, this);
+    SendToDesktop(Broadcast::DragEnd, this);
 }
 
 void InstallOperationSeams(ProgramSeams&) {

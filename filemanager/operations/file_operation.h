@@ -6,6 +6,7 @@
 // screen dump.
 #pragma once
 
+#include "filemanager/app/commands.h"
 #include "filemanager/fsmodel/progress_record.h"
 #include "kit/core/object.h"
 #include "kit/core/text.h"
@@ -39,18 +40,6 @@ constexpr std::uint8_t OpNone = 0;
 constexpr std::uint8_t OpCopyMove = 1;
 constexpr std::uint8_t OpDelete = 2;
 constexpr std::uint8_t OpFormat = 3;
-
-// The operations' broadcasts to the desktop (info: the operation unless said otherwise).
-namespace OperationBroadcast {
-constexpr std::uint16_t CmdDrop = 4000;      // to the view under the released drag
-constexpr std::uint16_t CmdDragOver = 4001;  // to the view under the moving drag
-constexpr std::uint16_t CmdDragMoved = 4002; // to the view that answered before; info: the new
-constexpr std::uint16_t CmdOperationStart = 4003;
-constexpr std::uint16_t CmdOperationEnd = 4004;
-constexpr std::uint16_t CmdDragEnd = 4005;
-constexpr std::uint16_t CmdFormatQuery = 4100; // info: the DosDrive
-constexpr std::uint16_t CmdFormatDone = 4101;  // info: the DosDrive
-} // namespace OperationBroadcast
 
 // Drag states; the drag cursor is CursorDragBase + state of the "Icons" bundle.
 constexpr std::uint8_t DragCopy = 1;

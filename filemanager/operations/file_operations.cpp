@@ -93,7 +93,7 @@ bool FileOperation::CopyFiles() {
     }
     kind = OpCopyMove;
     OpenProgress(ProgressText::CopyingFiles);
-    SendToDesktop(OperationBroadcast::CmdOperationStart, this);
+    SendToDesktop(Broadcast::OperationStart, this);
     std::unique_ptr<FileItemList> items = TaggedSnapshot(*list);
     // The source is held too: its items point at it while they are read and deleted.
     target->Lock();
@@ -102,7 +102,7 @@ bool FileOperation::CopyFiles() {
     source->Unlock();
     target->Unlock();
     CloseProgress();
-    SendToDesktop(OperationBroadcast::CmdOperationEnd, this);
+    SendToDesktop(Broadcast::OperationEnd, this);
     BroadcastDirChanged(target);
     if (moving) BroadcastDirChanged(source);
     return true;
@@ -132,7 +132,7 @@ bool FileOperation::CopyDirectory(bool intoNewSubdirectory) {
     kind = OpCopyMove;
     DirectoryNode* parent = source->parent;
     OpenProgress(moving ? ProgressText::MovingDirectory : ProgressText::CopyingDirectory);
-    SendToDesktop(OperationBroadcast::CmdOperationStart, this);
+    SendToDesktop(Broadcast::OperationStart, this);
     bool complete;
     {
         std::optional<DriveAtRoot> atRoot;
@@ -143,7 +143,7 @@ bool FileOperation::CopyDirectory(bool intoNewSubdirectory) {
     }
     CloseProgress();
     if (moving) source = parent;
-    SendToDesktop(OperationBroadcast::CmdOperationEnd, this);
+    SendToDesktop(Broadcast::OperationEnd, this);
     BroadcastDirChanged(target);
     // A walk that stopped partway (an error, Cancel) may have left any directory it reached
     // changed, the source's among them: every listing is read again.
@@ -177,12 +177,12 @@ bool FileOperation::CopyFileAs(FileItem& item, const std::string& path) {
     target = node;
     kind = OpCopyMove;
     OpenProgress(ProgressText::CopyingFile);
-    SendToDesktop(OperationBroadcast::CmdOperationStart, this);
+    SendToDesktop(Broadcast::OperationStart, this);
     node->Lock();
     node->CopyFileAs(item, name, progress);
     node->Unlock();
     CloseProgress();
-    SendToDesktop(OperationBroadcast::CmdOperationEnd, this);
+    SendToDesktop(Broadcast::OperationEnd, this);
     BroadcastDirChanged(node);
     // The detached chain goes with its root; the target must not outlive it.
     target = nullptr;
@@ -204,7 +204,7 @@ bool FileOperation::DeleteFiles() {
         return false;
     }
     kind = OpDelete;
-    SendToDesktop(OperationBroadcast::CmdOperationStart, this);
+    SendToDesktop(Broadcast::OperationStart, this);
     OpenProgress(ProgressText::DeletingFiles);
     std::unique_ptr<FileItemList> items = TaggedSnapshot(*list);
     source->Lock();
@@ -218,7 +218,7 @@ bool FileOperation::DeleteFiles() {
         if (shown >= 0) list->ItemAt(shown)->tagged = false;
     }
     CloseProgress();
-    SendToDesktop(OperationBroadcast::CmdOperationEnd, this);
+    SendToDesktop(Broadcast::OperationEnd, this);
     BroadcastDirChanged(source);
     return result;
 }
@@ -237,7 +237,7 @@ bool FileOperation::DeleteDirectory() {
                    {Shown(source->GetPath())}))
         return false;
     kind = OpDelete;
-    SendToDesktop(OperationBroadcast::CmdOperationStart, this);
+    SendToDesktop(Broadcast::OperationStart, this);
     OpenProgress(ProgressText::DeletingDirectory);
     DirectoryNode* parent = source->parent;
     bool result;
@@ -249,7 +249,7 @@ bool FileOperation::DeleteDirectory() {
     }
     if (result) source = parent;
     CloseProgress();
-    SendToDesktop(OperationBroadcast::CmdOperationEnd, this);
+    SendToDesktop(Broadcast::OperationEnd, this);
     // The parent lists one directory less, also where another letter shows it; a delete
     // that stopped partway may have emptied directories below the one it was given, so
     // every listing is read again.
@@ -262,7 +262,7 @@ void FileOperation::FormatDisk(DosDrive& drive, int capacity, const std::string&
     kind = OpNone;
     // Only diskette drives are formatted; a view working on the drive refuses the format.
     if (!IsFloppyDeviceType(drive.deviceType) || !(drive.flags & kit::DriveRemovable)) return;
-    if (SendToDesktop(OperationBroadcast::CmdFormatQuery, &drive)) {
+    if (SendToDesktop(Broadcast::FormatQuery, &drive)) {
         AskMessage(OperationMessage::FormatBusy, {drive.text}, ErrorOk);
         return;
     }
@@ -273,7 +273,7 @@ void FileOperation::FormatDisk(DosDrive& drive, int capacity, const std::string&
     // The drive is busy while it is formatted, reports a failure itself and is read again.
     drive.Format(capacity, label, options, progress);
     CloseProgress();
-    SendToDesktop(OperationBroadcast::CmdFormatDone, &drive);
+    SendToDesktop(Broadcast::FormatDone, &drive);
 }
 
 } // namespace norp

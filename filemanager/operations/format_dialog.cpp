@@ -48,7 +48,7 @@ void FormatDriveSelector::HandleMouseDown(kit::Event& event) {
 void FormatDriveSelector::HandleBroadcast(kit::Event& event) {
     kit::DriveSelector::HandleBroadcast(event);
     if (event.What != kit::EvBroadcast) return;
-    if (event.Command == CmdFormatDone) {
+    if (event.Command == Broadcast::FormatDone) {
         DrawView(); // the label may have changed
     } else if (event.Command == CmdSettingsChanged) {
         settings = static_cast<const DisplaySettings*>(event.Info);

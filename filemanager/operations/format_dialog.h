@@ -3,6 +3,7 @@
 // options. Its record is FormatDialogData.
 #pragma once
 
+#include "filemanager/app/commands.h"
 #include "kit/dialogs/dialog.h"
 #include "kit/dialogs/drive_selector.h"
 
@@ -20,8 +21,6 @@ struct DisplaySettings;
 
 // Broadcasts the format dialog's selector takes.
 constexpr std::uint16_t CmdSettingsChanged = 3100; // SettingsChangedNotice: info the settings
-constexpr std::uint16_t CmdFormatDone = 4101;      // info the drive
-constexpr std::uint16_t CmdFormatQuery = 4100;     // info the drive
 
 // A drive item whose caption is "Drive " and the drive's name ("Drive A:").
 class DriveNameItem : public kit::DriveItem {

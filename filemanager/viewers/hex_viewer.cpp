@@ -40,14 +40,14 @@ HexViewer::HexViewer(const kit::Rect& bounds, kit::ScrollBar* vBar, std::string_
       budget_(budget != nullptr ? budget : &kit::TheMemoryBudget()) {
     GrowMode = kit::GrowRight | kit::GrowBottom;
     FontReference = ViewerFontRef();
-    Load(dosPath, knownSize);
+    LoadFile(dosPath, knownSize);
 }
 
 HexViewer::~HexViewer() {
     if (reserved_ != 0) budget_->Release(reserved_);
 }
 
-void HexViewer::Load(std::string_view dosPath, std::int64_t knownSize) {
+void HexViewer::LoadFile(std::string_view dosPath, std::int64_t knownSize) {
     std::uint16_t message = 0;
     kit::DosFileStream file;
     if (!OpenViewedFile(file, dosPath)) {

@@ -60,7 +60,7 @@ public:
     void StateChanged(std::uint16_t bit, bool on) override;
 
 private:
-    void Load(std::string_view dosPath, std::int64_t knownSize);
+    void LoadFile(std::string_view dosPath, std::int64_t knownSize);
 
     std::vector<std::uint8_t> buffer_;
     int rowCount_ = 0;

@@ -328,20 +328,20 @@ void DirTreeView::ClearDropRow() {
 
 bool DirTreeView::HandleOperationBroadcast(kit::Event& event) {
     switch (event.Command) {
-    case OperationBroadcast::CmdFormatQuery:
+    case Broadcast::FormatQuery:
         if (event.Info != nullptr && event.Info == drive_ && root_ && root_->IsBusy())
             ConsumeEvent(event);
         return true;
-    case OperationBroadcast::CmdDragOver:
+    case Broadcast::DragOver:
         if (event.Info != nullptr && DropTargetAt(event.Info)) ConsumeEvent(event);
         return true;
-    case OperationBroadcast::CmdDragMoved:
+    case Broadcast::DragMoved:
         if (event.Info != this) {
             ClearDropRow();
             ConsumeEvent(event);
         }
         return true;
-    case OperationBroadcast::CmdDrop:
+    case Broadcast::Drop:
         if (event.Info != nullptr && DropTargetAt(event.Info)) {
             FileOperation* operation = OperationOf(event);
             operation->kind = operation->target != nullptr ? OpCopyMove : OpNone;
@@ -350,15 +350,15 @@ bool DirTreeView::HandleOperationBroadcast(kit::Event& event) {
             event.Info = Owner;
         }
         return true;
-    case OperationBroadcast::CmdDragEnd:
+    case Broadcast::DragEnd:
         ClearDropRow();
         return true;
-    case OperationBroadcast::CmdOperationStart: {
+    case Broadcast::OperationStart: {
         const DirectoryNode* node = NodeAtRow(FocusIndex);
         focusPath = node != nullptr ? node->GetPath() : std::string();
         return true;
     }
-    case OperationBroadcast::CmdOperationEnd: {
+    case Broadcast::OperationEnd: {
         // The directory focused when the operation began may be gone or moved: the focus
         // goes to its nearest ancestor still shown.
         const DirectoryNode* node = NodeAtRow(FocusIndex);

@@ -128,10 +128,6 @@ std::string BuildLinePrefix(int level, const ContinuationSet& continuation, int 
 
 namespace {
 
-// The current directory query of the commands that run in the focused window's directory
-// (info: the std::string that takes the path).
-constexpr std::uint16_t CmdCurrentDirQuery = 120;
-
 bool InTree(const DirectoryNode* node, const DirectoryNode* root) {
     if (node == nullptr || root == nullptr) return false;
     while (node->parent != nullptr)
@@ -485,10 +481,10 @@ void DirTreeView::HandleBroadcast(kit::Event& event) {
         SetDrive(static_cast<kit::Drive*>(event.Info));
         return;
     case CmdDriveReread:
-    case Notice::FormatDone:
+    case Broadcast::FormatDone:
         if (event.Info != nullptr && event.Info == drive_) SetDrive(drive_);
         return;
-    case CmdCurrentDirQuery:
+    case Broadcast::CurrentDirQuery: // the commands that run in the focused directory
         // The directory shown, for the commands that run or end in it.
         if (event.Info != nullptr && !announcedPath_.empty()) {
             // A root answers with its backslash: "C:" alone names the drive's current

@@ -466,7 +466,7 @@ void FileListPane::HandleBroadcast(kit::Event& event) {
             Forget();
         return;
     }
-    case Notice::FormatQuery:
+    case Broadcast::FormatQuery:
         if (Directory != nullptr && event.Info == Directory->drive && !ScanComplete)
             CommitScan(true);
         return;
@@ -476,12 +476,12 @@ void FileListPane::HandleBroadcast(kit::Event& event) {
             ConsumeEvent(event);
         }
         return;
-    case 121: // the focused file, for the Run dialog and the viewers
+    case Broadcast::FocusedListQuery: // the focused file, for the Run dialog and the viewers
         ConsumeEvent(event);
         event.Info = FocusedItem();
         return;
-    case Notice::Drop: // a drop, and a drag over the pane: into the directory shown
-    case Notice::DragOver:
+    case Broadcast::Drop: // a drop, and a drag over the pane: into the directory shown
+    case Broadcast::DragOver:
         if (event.Info != nullptr && DropAt(event.Info)) {
             ConsumeEvent(event);
             event.Info = Owner;

@@ -218,8 +218,8 @@ void FreeSpaceView::HandleBroadcast(kit::Event& event) {
     case CmdDirectoryCreated:
     case CmdDirectoryRemoved:
     case CmdDriveFree:
-    case Notice::DragEnd:
-    case Notice::FormatDone:
+    case Broadcast::DragEnd:
+    case Broadcast::FormatDone:
         Update();
         return;
     case CmdPathChanged: {

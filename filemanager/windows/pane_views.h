@@ -79,7 +79,7 @@ public:
     kit::Drive* drive = nullptr;
     std::string text;
 
-    void Update();
+    void Update() override;
     void Draw(kit::DrawContext& dc) override;
     std::string_view ColorTable() const override;
     void HandleBroadcast(kit::Event& event) override;

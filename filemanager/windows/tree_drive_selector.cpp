@@ -15,7 +15,7 @@ void TreeDriveSelector::HandleBroadcast(kit::Event& event) {
         if (CurrentDrive() == nullptr && event.Info != nullptr)
             SetDrive(static_cast<DirectoryNode*>(event.Info)->drive);
         break;
-    case Notice::FormatDone:
+    case Broadcast::FormatDone:
         DrawView();
         break;
     case Notice::SettingsChanged:

@@ -3,6 +3,7 @@
 // window itself.
 #pragma once
 
+#include "filemanager/app/commands.h"
 #include <cstdint>
 
 namespace norp {
@@ -14,13 +15,6 @@ constexpr std::uint16_t Totals = 3102;          // info: a FileTotals record
 constexpr std::uint16_t TagChanged = 3104;      // info: the FileItem whose tag flipped
 constexpr std::uint16_t DirSelected = 3105;     // info: the DirectoryNode now shown
 constexpr std::uint16_t DividerMoved = 4300;    // info: the signed pixel delta
-constexpr std::uint16_t Drop = 4000;
-constexpr std::uint16_t DragOver = 4001;
-constexpr std::uint16_t OperationStart = 4003; // info: the file operation
-constexpr std::uint16_t OperationEnd = 4004;
-constexpr std::uint16_t DragEnd = 4005;
-constexpr std::uint16_t FormatQuery = 4100; // info: the drive about to be formatted
-constexpr std::uint16_t FormatDone = 4101;
 } // namespace Notice
 
 // The totals a file list reports after each scan; 64-bit so that large directories and

@@ -131,13 +131,12 @@ TEST(TrashIcon, AnswersDragAndDropOnlyOverTheCan) {
     {
         // Without the file operations the can takes nothing.
         FakeOperation op{onCan};
-        EXPECT_EQ(
-            kit::SendViewMessage(&d.Desktop(), kit::EvBroadcast, TrashBroadcast::CmdDragOver, &op),
-            nullptr);
+        EXPECT_EQ(kit::SendViewMessage(&d.Desktop(), kit::EvBroadcast, Broadcast::DragOver, &op),
+                  nullptr);
         EXPECT_EQ(op.Kind, 1);
     }
     FakeDropHandler handler;
-    for (std::uint16_t command : {TrashBroadcast::CmdDragOver, TrashBroadcast::CmdDrop}) {
+    for (std::uint16_t command : {Broadcast::DragOver, Broadcast::Drop}) {
         FakeOperation over{onCan}, off{beside};
         EXPECT_EQ(kit::SendViewMessage(&d.Desktop(), kit::EvBroadcast, command, &over), trash)
             << command;
@@ -163,9 +162,8 @@ TEST(TrashIcon, AnswersDragAndDropOnlyOverTheCan) {
     EXPECT_EQ(d.Desktop().DropTargetAt(onCan), window);
     // The hidden can takes nothing, even when the window does not answer.
     FakeOperation hidden{onCan};
-    EXPECT_EQ(
-        kit::SendViewMessage(&d.Desktop(), kit::EvBroadcast, TrashBroadcast::CmdDragOver, &hidden),
-        nullptr);
+    EXPECT_EQ(kit::SendViewMessage(&d.Desktop(), kit::EvBroadcast, Broadcast::DragOver, &hidden),
+              nullptr);
     EXPECT_EQ(hidden.Kind, 1);
 }
 

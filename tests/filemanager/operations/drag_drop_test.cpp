@@ -23,9 +23,7 @@ public:
     bool Trash;
     std::vector<std::uint16_t> Seen;
     void HandleBroadcast(kit::Event& e) override {
-        if (e.Command != OperationBroadcast::CmdDragOver &&
-            e.Command != OperationBroadcast::CmdDrop)
-            return;
+        if (e.Command != Broadcast::DragOver && e.Command != Broadcast::Drop) return;
         Seen.push_back(e.Command);
         if (Trash) {
             TheTrashDropHandler().MarkDelete(e.Info);
@@ -160,13 +158,12 @@ TEST_F(DragDropTest, TheFrontWindowTakesTheDropNotTheOneBehindIt) {
     FileOperation op(src, list.get(), nullptr);
     op.DragAndDrop(drag, *app.GetDesktop());
     EXPECT_TRUE(back->Seen.empty());
-    EXPECT_EQ(front->Seen, (std::vector<std::uint16_t>{OperationBroadcast::CmdDragOver,
-                                                       OperationBroadcast::CmdDragOver,
-                                                       OperationBroadcast::CmdDrop}));
+    EXPECT_EQ(front->Seen, (std::vector<std::uint16_t>{Broadcast::DragOver, Broadcast::DragOver,
+                                                       Broadcast::Drop}));
     EXPECT_TRUE(Content("d/FAR/a.txt") == "alpha"); // another drive: copied
     EXPECT_TRUE(drives.HostExists("c/SRC/a.txt"));
     EXPECT_EQ(drag.cursors, (std::vector<int>{CursorDragBase + (DragCopy | DragSeveral), 0}));
-    EXPECT_EQ(broadcasts.back(), OperationBroadcast::CmdDragEnd);
+    EXPECT_EQ(broadcasts.back(), Broadcast::DragEnd);
     ExpectIdle();
 }
 
@@ -209,7 +206,7 @@ TEST_F(DragDropTest, ADropWhoseFinalAnswerRefusesDoesNothing) {
     EXPECT_EQ(drag.cursors, (std::vector<int>{CursorDragBase + DragRefused, 0}));
     EXPECT_TRUE(asked.empty());
     EXPECT_FALSE(drives.HostExists("d/FAR/a.txt"));
-    EXPECT_EQ(broadcasts, (std::vector<std::uint16_t>{OperationBroadcast::CmdDragEnd}));
+    EXPECT_EQ(broadcasts, (std::vector<std::uint16_t>{Broadcast::DragEnd}));
 }
 
 TEST_F(DragDropTest, NothingUnderTheMouseOnlyEndsTheDrag) {
@@ -219,7 +216,7 @@ TEST_F(DragDropTest, NothingUnderTheMouseOnlyEndsTheDrag) {
     FileOperation op(src, list.get(), nullptr);
     op.DragAndDrop(drag, *app.GetDesktop());
     EXPECT_EQ(drag.cursors, (std::vector<int>{CursorDragBase + DragRefused, 0}));
-    EXPECT_EQ(broadcasts, (std::vector<std::uint16_t>{OperationBroadcast::CmdDragEnd}));
+    EXPECT_EQ(broadcasts, (std::vector<std::uint16_t>{Broadcast::DragEnd}));
     EXPECT_TRUE(asked.empty());
 }
 

@@ -183,7 +183,7 @@ protected:
         };
         OperationBroadcastHook = [this](std::uint16_t command, void*) {
             broadcasts.push_back(command);
-            return command == OperationBroadcast::CmdFormatQuery && driveInUse;
+            return command == Broadcast::FormatQuery && driveInUse;
         };
     }
     void TearDown() override {
@@ -234,8 +234,8 @@ TEST_F(FormatOperation, TheStagesShowInTheOperationsDialogWhileTheDriveIsBusy) {
     op.FormatDisk(*a, 3, "MY DISK", 4);
     EXPECT_EQ(formats, 1);
     EXPECT_EQ(asked, (std::vector<std::string>{"11442 A:"}));
-    EXPECT_EQ(broadcasts, (std::vector<std::uint16_t>{OperationBroadcast::CmdFormatQuery,
-                                                      OperationBroadcast::CmdFormatDone}));
+    EXPECT_EQ(broadcasts,
+              (std::vector<std::uint16_t>{Broadcast::FormatQuery, Broadcast::FormatDone}));
     EXPECT_EQ(op.dialog, nullptr);
     EXPECT_FALSE(a->IsBusy());
 }
@@ -264,8 +264,7 @@ TEST_F(FormatOperation, ADriveInUseOrANoFormatsNothing) {
         op.FormatDisk(*a, 3, "", 0);
         EXPECT_FALSE(formatted) << c.what;
         EXPECT_EQ(asked, c.asked) << c.what;
-        EXPECT_EQ(broadcasts, (std::vector<std::uint16_t>{OperationBroadcast::CmdFormatQuery}))
-            << c.what;
+        EXPECT_EQ(broadcasts, (std::vector<std::uint16_t>{Broadcast::FormatQuery})) << c.what;
         EXPECT_EQ(op.kind, OpNone) << c.what;
     }
 }

@@ -319,7 +319,7 @@ TEST_F(TreeCommandsTest, DropFeedbackMarksTheRowUnderThePointAndRefusesABusyOne)
     FileOperation operation(nullptr, nullptr, nullptr);
     const int b = RowOf(*tree, "b");
     operation.dragPoint = tree->MakeGlobal({4, b * tree->RowHeight() + 1});
-    kit::Event over = kit::Event::MakeBroadcast(OperationBroadcast::CmdDragOver, &operation);
+    kit::Event over = kit::Event::MakeBroadcast(Broadcast::DragOver, &operation);
     tree->HandleBroadcast(over);
     EXPECT_EQ(over.What, kit::EvNothing);
     EXPECT_EQ(tree->dropRow, b);
@@ -328,7 +328,7 @@ TEST_F(TreeCommandsTest, DropFeedbackMarksTheRowUnderThePointAndRefusesABusyOne)
     // Below the last row: the last row.
     operation.dragPoint = tree->MakeGlobal({4, tree->Size.Y - 2});
     tree->NodeAtRow(tree->Range - 1)->Lock();
-    kit::Event busy = kit::Event::MakeBroadcast(OperationBroadcast::CmdDragOver, &operation);
+    kit::Event busy = kit::Event::MakeBroadcast(Broadcast::DragOver, &operation);
     tree->HandleBroadcast(busy);
     EXPECT_EQ(busy.What, kit::EvNothing);
     EXPECT_EQ(tree->dropRow, -1);
@@ -336,7 +336,7 @@ TEST_F(TreeCommandsTest, DropFeedbackMarksTheRowUnderThePointAndRefusesABusyOne)
     tree->NodeAtRow(tree->Range - 1)->Unlock();
     // Outside the view: not answered.
     operation.dragPoint = tree->MakeGlobal({-5, 2});
-    kit::Event outside = kit::Event::MakeBroadcast(OperationBroadcast::CmdDragOver, &operation);
+    kit::Event outside = kit::Event::MakeBroadcast(Broadcast::DragOver, &operation);
     tree->HandleBroadcast(outside);
     EXPECT_EQ(outside.What, kit::EvBroadcast);
 }

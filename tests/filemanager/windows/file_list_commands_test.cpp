@@ -367,7 +367,7 @@ TEST_F(FileCommandsTest, PropertiesOfTaggedFilesKeepEachFilesOwnTime) {
 TEST_F(FileCommandsTest, ADragOverThePaneTargetsTheDirectoryShownAndTheWindowAnswers) {
     FileOperation operation(nullptr, nullptr, nullptr);
     operation.dragPoint = pane->MakeGlobal({10, 10});
-    kit::Event over = kit::Event::MakeBroadcast(OperationBroadcast::CmdDragOver, &operation);
+    kit::Event over = kit::Event::MakeBroadcast(Broadcast::DragOver, &operation);
     pane->HandleBroadcast(over);
     EXPECT_EQ(over.What, kit::EvNothing);
     EXPECT_EQ(over.Info, window);
@@ -375,7 +375,7 @@ TEST_F(FileCommandsTest, ADragOverThePaneTargetsTheDirectoryShownAndTheWindowAns
     EXPECT_EQ(operation.kind, OpCopyMove);
     operation.target = nullptr;
     operation.dragPoint = pane->MakeGlobal({-3, 10});
-    kit::Event outside = kit::Event::MakeBroadcast(OperationBroadcast::CmdDrop, &operation);
+    kit::Event outside = kit::Event::MakeBroadcast(Broadcast::Drop, &operation);
     pane->HandleBroadcast(outside);
     EXPECT_EQ(outside.What, kit::EvBroadcast);
     EXPECT_EQ(operation.target, nullptr);
