@@ -301,16 +301,6 @@ kit::DosError DirectoryNode::SetAttributesAndTime(FileItem& item, std::uint8_t a
     return SetAttributes(item, attr);
 }
 
-kit::DosError DirectoryNode::SetTaggedAttributesAndTime(FileItemList& list, std::uint8_t attr,
-                                                        std::uint32_t time) {
-    for (int i = 0; i < list.Count(); ++i) {
-        FileItem& item = *list.ItemAt(i);
-        if (!item.tagged) continue;
-        if (const kit::DosError e = SetAttributesAndTime(item, attr, time); e != 0) return e;
-    }
-    return 0;
-}
-
 kit::DosError DirectoryNode::RunEntry(const FileItem& item, std::string_view parameters) {
     dos::ExecSpec spec;
     spec.kind = dos::ExecKind::Direct;

@@ -135,9 +135,6 @@ public:
     // Both, the time first for files (a directory's time is left alone); on a failure the
     // old attributes come back.
     kit::DosError SetAttributesAndTime(FileItem& item, std::uint8_t attr, std::uint32_t time);
-    // SetAttributesAndTime for each tagged item in order; the first failure ends the walk.
-    kit::DosError SetTaggedAttributesAndTime(FileItemList& list, std::uint8_t attr,
-                                             std::uint32_t time);
 
     // --- Running ---------------------------------------------------------------------------
     // Starts a program entry with the parameter text.

@@ -93,6 +93,174 @@ private:
 // How the copy of one file ended.
 enum class FileEnd { Done, Skipped, Stop };
 
+// Copies files one at a time into a target directory, through memory buffers or, for large
+// files between host drives, inside the host. It serves the copy of tagged files (finished
+// files wait in a batch written together; an error offers OK to go on with the next file)
+// and the copy of one file under another name (oneFile: the file is finished at once, and an
+// error reported ends the copy).
+class FileCopier {
+public:
+    FileCopier(DirectoryNode& target, bool moving, bool oneFile, CopyReserve& reserve,
+               ProgressRecord& progress)
+        : target_(target), moving_(moving), oneFile_(oneFile), reserve_(reserve),
+          progress_(progress), pending_(reserve) {}
+
+    // Copies item; several: more files follow it. The one file is copied under newName.
+    FileEnd Copy(FileItem& item, bool several, std::string_view newName = {});
+    // Writes what the batch still holds; false when a Cancel stopped it.
+    bool FinishBatch() { return pending_.Empty() || pending_.Flush(); }
+    // An open, read or memory error was reported for a file.
+    bool Failed() const { return failed_; }
+
+private:
+    std::unique_ptr<CopyEntry> MakeEntry(FileItem& item, bool several, std::string_view newName,
+                                         std::unique_ptr<MemoryCopyStream> buffer) {
+        if (oneFile_)
+            return std::make_unique<RenamedCopyEntry>(item, &target_, newName, std::move(buffer),
+                                                      progress_);
+        return std::make_unique<CopyEntry>(item, &target_, std::move(buffer), moving_, several,
+                                           progress_);
+    }
+    // A finished file joins the batch, which is written once full.
+    FileEnd Batch(std::unique_ptr<CopyEntry> entry) {
+        pending_.Add(std::move(entry));
+        if (pending_.Size() >= CopyBatchLimit && !pending_.Flush()) return FileEnd::Stop;
+        return FileEnd::Done;
+    }
+    // An error reported for the file: Cancel ends the copy, anything else skips the file.
+    FileEnd Reported(std::uint8_t answer) {
+        failed_ = true;
+        return answer == FileAnswer::Cancel ? FileEnd::Stop : FileEnd::Skipped;
+    }
+    FileEnd CopyDirectly(FileItem& item, bool several, std::string_view newName,
+                         std::unique_ptr<kit::DosFileStream> source, std::int64_t size);
+    FileEnd CopyBuffered(FileItem& item, bool several, std::string_view newName,
+                         std::unique_ptr<kit::DosFileStream> source, std::int64_t size);
+
+    DirectoryNode& target_;
+    bool moving_;
+    bool oneFile_;
+    CopyReserve& reserve_;
+    ProgressRecord& progress_;
+    PendingCopies pending_;
+    bool failed_ = false;
+};
+
+FileEnd FileCopier::Copy(FileItem& item, bool several, std::string_view newName) {
+    const std::string itemPath = item.GetPath();
+    std::unique_ptr<kit::DosFileStream> source;
+    for (;;) {
+        if (MemoryIsShort() && !pending_.Empty() && !pending_.Flush()) return FileEnd::Stop;
+        const int e = item.parent->OpenReadStream(item, source);
+        if (e == 0) break;
+        const std::uint8_t answer =
+            ReportFileError(Code(e), FileOp::Open, itemPath,
+                            oneFile_ ? FileButtons::CancelRetry : FileButtons::OkCancelRetry);
+        if (answer != FileAnswer::Retry) return Reported(answer);
+    }
+    const std::int64_t size = source->GetSize();
+    if (MovesDirectly(size, itemPath, target_.GetPath()))
+        return CopyDirectly(item, several, newName, std::move(source), size);
+    return CopyBuffered(item, several, newName, std::move(source), size);
+}
+
+FileEnd FileCopier::CopyDirectly(FileItem& item, bool several, std::string_view newName,
+                                 std::unique_ptr<kit::DosFileStream> source, std::int64_t size) {
+    // Written at once, as a file read in pieces is, and finished with the batch it joins;
+    // the buffers hold none of it.
+    auto entry = MakeEntry(item, several, newName, nullptr);
+    progress_.FromText = item.GetPath();
+    progress_.ToText = entry->GetTargetPath();
+    if (CallProgress(ProgressStart, progress_)) return FileEnd::Stop;
+    if (!pending_.Empty() && !pending_.Flush()) return FileEnd::Stop;
+    reserve_.Free();
+    entry->MoveDirectly(*source, static_cast<std::uint64_t>(size),
+                        oneFile_ ? FileButtons::Ok : FileButtons::OkCancel);
+    if (oneFile_) {
+        entry->Write(true);
+        failed_ = entry->ReadFailed();
+        return FileEnd::Done;
+    }
+    const std::uint8_t answer = entry->Write(false);
+    entry->SourceClosed();
+    source.reset();
+    reserve_.Take();
+    if (answer == FileAnswer::Cancel) return FileEnd::Stop;
+    if (!entry->TargetOpen()) return FileEnd::Skipped;
+    return Batch(std::move(entry));
+}
+
+FileEnd FileCopier::CopyBuffered(FileItem& item, bool several, std::string_view newName,
+                                 std::unique_ptr<kit::DosFileStream> source, std::int64_t size) {
+    const std::string itemPath = item.GetPath();
+    const std::size_t block = BufferBlock(size);
+    std::unique_ptr<MemoryCopyStream> buffer;
+    while (!(buffer = MakeBuffer(block))) {
+        if (pending_.Empty()) {
+            Reported(
+                ReportFileError(OutOfMemory, FileOp::CopyMoveMemory, itemPath, FileButtons::Ok));
+            return FileEnd::Stop;
+        }
+        if (!pending_.Flush()) return FileEnd::Stop;
+    }
+    auto entry = MakeEntry(item, several, newName, std::move(buffer));
+    std::int64_t offset = 0, left = size;
+    bool started = false;
+    do {
+        // One file is announced once; a file of a batch at each piece.
+        if (!oneFile_ || !started) {
+            progress_.FromText = itemPath;
+            progress_.ToText = entry->GetTargetPath();
+            if (CallProgress(ProgressStart, progress_)) return FileEnd::Stop;
+            started = true;
+        }
+        if (AdaptiveStreamCopy(*source, *entry->data, left)) {
+            source.reset();
+            if (!oneFile_) return Batch(std::move(entry));
+            reserve_.Free();
+            entry->Write(true);
+            return FileEnd::Done;
+        }
+        if (!source->Ok()) {
+            const int code = source->ErrorInfo != 0 ? source->ErrorInfo : 30;
+            source.reset();
+            entry.reset();
+            return Reported(ReportFileError(Code(code), FileOp::Read, itemPath,
+                                            oneFile_ ? FileButtons::Ok : FileButtons::OkCancel));
+        }
+        // The buffer could not grow: what it holds is written as one piece.
+        entry->data->ClearError();
+        const std::int64_t copied = entry->data->GetPos();
+        if (copied == 0) {
+            // No room for even one block: write what is pending and try again; with nothing
+            // pending the piece can never make progress.
+            if (pending_.Empty()) {
+                Reported(ReportFileError(OutOfMemory, FileOp::CopyMoveMemory, itemPath,
+                                         FileButtons::Ok));
+                return FileEnd::Stop;
+            }
+            if (!pending_.Flush()) return FileEnd::Stop;
+            source->Seek(offset);
+            continue;
+        }
+        left -= copied;
+        if (!pending_.Empty() && !pending_.Flush()) return FileEnd::Stop;
+        reserve_.Free();
+        const std::uint8_t answer = entry->Write(false);
+        if (answer == FileAnswer::Cancel) return FileEnd::Stop;
+        if (!entry->TargetOpen()) return FileEnd::Skipped;
+        if (copied > left) {
+            entry->data->Seek(left);
+            entry->data->Truncate();
+        }
+        entry->data->Seek(0);
+        offset += copied;
+        source->Seek(offset);
+        reserve_.Take();
+    } while (left > 0);
+    return FileEnd::Done;
+}
+
 } // namespace
 
 bool DirectoryNode::CopyFiles(FileItemList& list, bool moving, ProgressRecord& progress) {
@@ -112,7 +280,7 @@ bool DirectoryNode::CopyFiles(FileItemList& list, bool moving, ProgressRecord& p
     PrepareCopyMemory();
     int remaining = CountTagged(list);
     CopyReserve reserve;
-    PendingCopies pending(reserve);
+    FileCopier copier(*this, moving, false, reserve, progress);
     bool result = false;
 
     // Copying a directory's files into that same directory (another spelling, another drive
@@ -129,106 +297,10 @@ bool DirectoryNode::CopyFiles(FileItemList& list, bool moving, ProgressRecord& p
         }
         return sameDirectory;
     };
-
-    auto copyOne = [&](FileItem& item, bool several) -> FileEnd {
-        const std::string itemPath = item.GetPath();
-        if (intoItself(item))
-            return RefuseSelfCopy(itemPath, several) == FileAnswer::Cancel ? FileEnd::Stop
-                                                                           : FileEnd::Skipped;
-        std::unique_ptr<kit::DosFileStream> source;
-        for (;;) {
-            if (MemoryIsShort() && !pending.Empty() && !pending.Flush()) return FileEnd::Stop;
-            const int e = item.parent->OpenReadStream(item, source);
-            if (e == 0) break;
-            const std::uint8_t answer =
-                ReportFileError(Code(e), FileOp::Open, itemPath, FileButtons::OkCancelRetry);
-            if (answer == FileAnswer::Cancel) return FileEnd::Stop;
-            if (answer != FileAnswer::Retry) return FileEnd::Skipped;
-        }
-        const std::int64_t size = source->GetSize();
-        if (MovesDirectly(size, itemPath, GetPath())) {
-            // Written at once, as a file read in pieces is, and finished with the batch it
-            // joins; the buffers hold none of it.
-            auto entry =
-                std::make_unique<CopyEntry>(item, this, nullptr, moving, several, progress);
-            progress.FromText = itemPath;
-            progress.ToText = entry->GetTargetPath();
-            if (CallProgress(ProgressStart, progress)) return FileEnd::Stop;
-            if (!pending.Empty() && !pending.Flush()) return FileEnd::Stop;
-            reserve.Free();
-            entry->MoveDirectly(*source, static_cast<std::uint64_t>(size), FileButtons::OkCancel);
-            const std::uint8_t answer = entry->Write(false);
-            entry->SourceClosed();
-            source.reset();
-            reserve.Take();
-            if (answer == FileAnswer::Cancel) return FileEnd::Stop;
-            if (!entry->TargetOpen()) return FileEnd::Skipped;
-            pending.Add(std::move(entry));
-            if (pending.Size() >= CopyBatchLimit && !pending.Flush()) return FileEnd::Stop;
-            return FileEnd::Done;
-        }
-        const std::size_t block = BufferBlock(size);
-        std::unique_ptr<MemoryCopyStream> buffer;
-        while (!(buffer = MakeBuffer(block))) {
-            if (pending.Empty()) {
-                ReportFileError(OutOfMemory, FileOp::CopyMoveMemory, itemPath, FileButtons::Ok);
-                return FileEnd::Stop;
-            }
-            if (!pending.Flush()) return FileEnd::Stop;
-        }
-        auto entry =
-            std::make_unique<CopyEntry>(item, this, std::move(buffer), moving, several, progress);
-        std::int64_t offset = 0, left = size;
-        do {
-            progress.FromText = itemPath;
-            progress.ToText = entry->GetTargetPath();
-            if (CallProgress(ProgressStart, progress)) return FileEnd::Stop;
-            if (AdaptiveStreamCopy(*source, *entry->data, left)) {
-                left = 0;
-                source.reset();
-                pending.Add(std::move(entry));
-                if (pending.Size() >= CopyBatchLimit && !pending.Flush()) return FileEnd::Stop;
-                break;
-            }
-            if (!source->Ok()) {
-                const int code = source->ErrorInfo != 0 ? source->ErrorInfo : 30;
-                source.reset();
-                entry.reset();
-                return ReportFileError(Code(code), FileOp::Read, itemPath, FileButtons::OkCancel) ==
-                               FileAnswer::Cancel
-                           ? FileEnd::Stop
-                           : FileEnd::Skipped;
-            }
-            // The buffer could not grow: what it holds is written as one piece.
-            entry->data->ClearError();
-            const std::int64_t copied = entry->data->GetPos();
-            if (copied == 0) {
-                // No room for even one block: write what is pending and try again; with
-                // nothing pending the piece can never make progress.
-                if (pending.Empty()) {
-                    ReportFileError(OutOfMemory, FileOp::CopyMoveMemory, itemPath, FileButtons::Ok);
-                    return FileEnd::Stop;
-                }
-                if (!pending.Flush()) return FileEnd::Stop;
-                source->Seek(offset);
-                continue;
-            }
-            left -= copied;
-            if (!pending.Empty() && !pending.Flush()) return FileEnd::Stop;
-            reserve.Free();
-            const std::uint8_t answer = entry->Write(false);
-            if (answer == FileAnswer::Cancel) return FileEnd::Stop;
-            if (!entry->TargetOpen()) return FileEnd::Skipped;
-            if (copied > left) {
-                entry->data->Seek(left);
-                entry->data->Truncate();
-            }
-            entry->data->Seek(0);
-            offset += copied;
-            source->Seek(offset);
-            reserve.Take();
-        } while (left > 0);
-        return FileEnd::Done;
+    auto copyOne = [&](FileItem& item, bool several) {
+        if (!intoItself(item)) return copier.Copy(item, several);
+        return RefuseSelfCopy(item.GetPath(), several) == FileAnswer::Cancel ? FileEnd::Stop
+                                                                             : FileEnd::Skipped;
     };
 
     if (!reserve.Take()) {
@@ -244,7 +316,7 @@ bool DirectoryNode::CopyFiles(FileItemList& list, bool moving, ProgressRecord& p
             }
             --remaining;
         }
-        if (!stopped) result = pending.Empty() || pending.Flush();
+        if (!stopped) result = copier.FinishBatch();
     }
     reserve.Free();
     Unlock();
@@ -261,90 +333,16 @@ bool DirectoryNode::CopyFileAs(FileItem& item, std::string_view newName, Progres
     DirectoryNode* sourceDir = item.parent;
     Lock();
     if (sourceDir != nullptr) sourceDir->Lock();
-    bool stoppedByError = false;
     const std::string itemPath = item.GetPath();
-
-    [&] {
-        if (SameFile(itemPath, GetPath() + "\\" + std::string(newName))) {
-            RefuseSelfCopy(itemPath, false);
-            return;
-        }
-        std::unique_ptr<kit::DosFileStream> source;
-        for (;;) {
-            const int e = sourceDir->OpenReadStream(item, source);
-            if (e == 0) break;
-            if (ReportFileError(Code(e), FileOp::Open, itemPath, FileButtons::CancelRetry) !=
-                FileAnswer::Retry) {
-                stoppedByError = true;
-                return;
-            }
-        }
-        const std::int64_t size = source->GetSize();
-        if (MovesDirectly(size, itemPath, GetPath())) {
-            auto entry = std::make_unique<RenamedCopyEntry>(item, this, newName, nullptr, progress);
-            progress.FromText = itemPath;
-            progress.ToText = entry->GetTargetPath();
-            if (CallProgress(ProgressStart, progress)) return;
-            reserve.Free();
-            entry->MoveDirectly(*source, static_cast<std::uint64_t>(size), FileButtons::Ok);
-            entry->Write(true);
-            stoppedByError = entry->ReadFailed();
-            return;
-        }
-        std::unique_ptr<MemoryCopyStream> buffer = MakeBuffer(BufferBlock(size));
-        if (!buffer) {
-            ReportFileError(OutOfMemory, FileOp::CopyMoveMemory, itemPath, FileButtons::Ok);
-            stoppedByError = true;
-            return;
-        }
-        auto entry =
-            std::make_unique<RenamedCopyEntry>(item, this, newName, std::move(buffer), progress);
-        progress.FromText = itemPath;
-        progress.ToText = entry->GetTargetPath();
-        if (CallProgress(ProgressStart, progress)) return;
-        std::int64_t offset = 0, left = size;
-        do {
-            if (AdaptiveStreamCopy(*source, *entry->data, left)) {
-                source.reset();
-                reserve.Free();
-                entry->Write(true);
-                return;
-            }
-            if (!source->Ok()) {
-                const int code = source->ErrorInfo != 0 ? source->ErrorInfo : 30;
-                source.reset();
-                entry.reset();
-                reserve.Free();
-                ReportFileError(Code(code), FileOp::Read, itemPath, FileButtons::Ok);
-                stoppedByError = true;
-                return;
-            }
-            entry->data->ClearError();
-            const std::int64_t copied = entry->data->GetPos();
-            if (copied == 0) {
-                // Nothing pending could make room: the piece would never make progress.
-                ReportFileError(OutOfMemory, FileOp::CopyMoveMemory, itemPath, FileButtons::Ok);
-                stoppedByError = true;
-                return;
-            }
-            left -= copied;
-            reserve.Free();
-            if (entry->Write(false) != FileAnswer::Ok) return;
-            if (copied > left) {
-                entry->data->Seek(left);
-                entry->data->Truncate();
-            }
-            entry->data->Seek(0);
-            offset += copied;
-            source->Seek(offset);
-            reserve.Take();
-        } while (left > 0 && entry->TargetOpen());
-    }();
-
+    FileCopier copier(*this, false, true, reserve, progress);
+    if (SameFile(itemPath, GetPath() + "\\" + std::string(newName)))
+        RefuseSelfCopy(itemPath, false);
+    else
+        copier.Copy(item, false, newName);
     reserve.Free();
     if (sourceDir != nullptr) sourceDir->Unlock();
     Unlock();
-    return stoppedByError;
+    return copier.Failed();
 }
 
 bool DirectoryNode::CopyTree(DirectoryNode* source, bool moving, ProgressRecord& progress) {

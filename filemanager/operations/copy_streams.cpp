@@ -1,28 +1,14 @@
 // The adaptive block copy, the copy streams and the copy budget.
 #include "filemanager/operations/copy_streams.h"
+#include "platform/dos/host_status.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 
 namespace norp {
 
 namespace {
-
-// MemAvailable of the host in bytes; 0 when it cannot be read.
-std::uint64_t AvailableMemory() {
-    std::ifstream in("/proc/meminfo");
-    std::string key;
-    std::uint64_t value = 0;
-    std::string unit;
-    while (in >> key >> value) {
-        std::getline(in, unit);
-        if (key == "MemAvailable:") return value * 1024;
-    }
-    return 0;
-}
 
 constexpr std::uint64_t FallbackCopyMemory = 256ull << 20;
 
@@ -44,7 +30,7 @@ void PrepareCopyMemory() {
         budget.SetLimit(CopyMemoryLimit);
         return;
     }
-    const std::uint64_t available = AvailableMemory();
+    const std::uint64_t available = platform::dos::AvailableMemory();
     const auto share = static_cast<std::uint64_t>(static_cast<double>(available) *
                                                   std::clamp(CopyMemoryShare, 0.01, 0.9));
     budget.SetLimit(std::min(available != 0 ? std::max<std::uint64_t>(share, 4 * CopyBufferMax)

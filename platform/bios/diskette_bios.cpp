@@ -3,6 +3,7 @@
 #include "platform/bios/diskette_bios.h"
 
 #include "platform/dos/file_services.h"
+#include "platform/dos/write_at.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -155,21 +156,10 @@ std::uint8_t DisketteBios::WriteSectors(int drive, int cylinder, int head, int s
             return faults_.failWriteStatus;
     }
     int fd = ::open(info.imagePath.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? DiskStatus::Timeout : StatusOfErrno(errno);
-    std::uint64_t done = 0;
+    if (fd < 0) return errno == ENOENT ? DiskStatus::Timeout : StatusOfErrno(errno);
     std::uint8_t status = DiskStatus::Ok;
-    while (done < bytes) {
-        ssize_t n = ::pwrite(fd, buffer.data() + done, bytes - done,
-                             off_t(lba * SectorBytes + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            status = n < 0 ? StatusOfErrno(errno) : DiskStatus::Timeout;
-            break;
-        }
-        done += std::uint64_t(n);
-    }
+    if (int e = dos::WriteAllAt(fd, buffer.data(), bytes, lba * SectorBytes))
+        status = e > 0 ? StatusOfErrno(e) : DiskStatus::Timeout;
     ::close(fd);
     return status;
 }
@@ -223,17 +213,9 @@ std::uint8_t DisketteBios::FormatTrack(int drive, int cylinder, int head, int co
         status = StatusOfErrno(errno);
     std::vector<std::uint8_t> fill(trackBytes, params_[8]);
     std::uint64_t offset = std::uint64_t(cylinder * 2 + head) * trackBytes;
-    std::uint64_t done = 0;
-    while (status == DiskStatus::Ok && done < trackBytes) {
-        ssize_t n = ::pwrite(fd, fill.data() + done, trackBytes - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            status = n < 0 ? StatusOfErrno(errno) : DiskStatus::Timeout;
-            break;
-        }
-        done += std::uint64_t(n);
-    }
+    if (status == DiskStatus::Ok)
+        if (int e = dos::WriteAllAt(fd, fill.data(), trackBytes, offset))
+            status = e > 0 ? StatusOfErrno(e) : DiskStatus::Timeout;
     ::close(fd);
     return status;
 }

@@ -2,9 +2,10 @@
 // DOS errors, stamping and attributes applied at close, temporary files made exclusively.
 #include "platform/dos/dos_services.h"
 #include "platform/dos/host_state.h"
-#include "platform/fat/fat_volume.h"
 #include "platform/dos/packed_time.h"
 #include "platform/dos/wildcard.h"
+#include "platform/dos/write_at.h"
+#include "platform/fat/fat_volume.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -42,15 +43,8 @@ Err CopyThroughBuffer(int in, off_t inAt, int out, off_t outAt, std::uint64_t le
             return ErrorFromErrno(errno, ErrContext::Read);
         }
         if (got == 0) break; // the source ended early
-        std::size_t put = 0;
-        while (put < std::size_t(got)) {
-            ssize_t n = ::pwrite(out, buffer.data() + put, std::size_t(got) - put,
-                                 outAt + off_t(done + put));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return ErrorFromErrno(errno, ErrContext::Write);
-            if (n == 0) return ErrCode::DiskFull;
-            put += std::size_t(n);
-        }
+        if (int e = WriteAllAt(out, buffer.data(), std::size_t(got), std::uint64_t(outAt) + done))
+            return e > 0 ? ErrorFromErrno(e, ErrContext::Write) : ErrCode::DiskFull;
         done += std::uint64_t(got);
     }
     return ErrCode::Ok;
@@ -262,8 +256,11 @@ public:
                 state_->StoreBitsOfOpen(*drive_, fd_, st, *stored | Attr::Archive);
         }
         if (pendingTime_) result = ApplyTime();
-        if (readOnlyAtClose_ && haveStat)
-            ::fchmod(fd_, st.st_mode & 07777 & ~mode_t(0222));
+        // A file created read-only is never left writable behind a success.
+        if (readOnlyAtClose_ && state_ != nullptr &&
+            (!haveStat || ::fchmod(fd_, st.st_mode & 07777 & ~mode_t(0222)) != 0) &&
+            result == ErrCode::Ok)
+            result = ErrorFromErrno(errno, ErrContext::Write);
         if (::close(fd_) != 0 && result == ErrCode::Ok) {
             int e = errno;
             if (e != EINTR)

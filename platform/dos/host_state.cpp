@@ -513,28 +513,30 @@ int WriteStore(const StoreTarget& t, const char* value, std::size_t size) {
 }
 
 // Writes the store of a read-only file the user owns, with the owner write bit lifted
-// around the write and the mode restored; errno set on failure.
+// around the write and the mode restored; errno set on failure. A mode that could not be
+// restored is a failure: the file would be writable while read-only is reported.
 int WriteStoreLifted(const StoreTarget& t, const struct stat& st, const char* value,
                      std::size_t size) {
     const mode_t mode = st.st_mode & 07777;
-    if (t.fileFd >= 0) {
-        ::fchmod(t.fileFd, mode | S_IWUSR);
-        int r = ::fsetxattr(t.fileFd, StoreName, value, size, 0);
-        int e = errno;
-        ::fchmod(t.fileFd, mode);
-        errno = e;
-        return r;
+    Fd pathFd;
+    std::string fp;
+    if (t.fileFd < 0) {
+        pathFd.Reset(::openat(t.dirFd, t.name->empty() ? "." : t.name->c_str(),
+                              O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!pathFd.Valid()) return -1;
+        fp = ProcPath(pathFd.Get(), "");
     }
-    int fd = ::openat(t.dirFd, t.name->empty() ? "." : t.name->c_str(),
-                      O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    std::string fp = ProcPath(fd, "");
-    ::chmod(fp.c_str(), mode | S_IWUSR);
-    int r = ::setxattr(fp.c_str(), StoreName, value, size, 0);
+    auto setMode = [&](mode_t m) {
+        return t.fileFd >= 0 ? ::fchmod(t.fileFd, m) : ::chmod(fp.c_str(), m);
+    };
+    if (setMode(mode | S_IWUSR) != 0) return -1;
+    int r = t.fileFd >= 0 ? ::fsetxattr(t.fileFd, StoreName, value, size, 0)
+                          : ::setxattr(fp.c_str(), StoreName, value, size, 0);
     int e = errno;
-    ::chmod(fp.c_str(), mode);
-    ::close(fd);
+    if (setMode(mode) != 0) {
+        r = -1;
+        e = errno;
+    }
     errno = e;
     return r;
 }

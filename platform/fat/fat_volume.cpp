@@ -3,6 +3,7 @@
 #include "platform/fat/fat_volume_internal.h"
 
 #include "platform/dos/wildcard.h"
+#include "platform/dos/write_at.h"
 #include "platform/fat/volume_label.h"
 
 #include <algorithm>
@@ -85,10 +86,9 @@ Err FatVolume::Impl::Flush() {
     for (std::uint32_t s : order) {
         if (std::uint64_t(s + 1) * 512 > layout.image.size())
             continue;
-        ssize_t n = ::pwrite(fd, &layout.image[std::size_t(s) * 512], 512, off_t(s) * 512);
-        if (n != 512) {
-            result = n < 0 && (errno == EACCES || errno == EROFS) ? WriteProtected
-                                                                   : dos::ErrCode::WriteFault;
+        if (int e = dos::WriteAllAt(fd, &layout.image[std::size_t(s) * 512], 512,
+                                    std::uint64_t(s) * 512)) {
+            result = e == EACCES || e == EROFS ? WriteProtected : dos::ErrCode::WriteFault;
             break;
         }
     }

@@ -107,10 +107,12 @@ private:
 
 // Copies `count` (at least 1) indices forward in blocks of 16; the source ends at or before
 // `to`, and both have 16 bytes of room past the count (what lands there is overwritten later).
+// A block may reach past the source's end into the bytes it writes (a short string written
+// just before), so each block is moved, not copied: the indices that count lie before `to`.
 inline void CopyString(uint8_t* to, const uint8_t* from, size_t count) {
     size_t i = 0;
     do {
-        std::memcpy(to + i, from + i, 16);
+        std::memmove(to + i, from + i, 16);
         i += 16;
     } while (i < count);
 }

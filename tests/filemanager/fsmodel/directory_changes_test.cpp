@@ -396,21 +396,6 @@ TEST_F(ChangesTest, AttributeAndTimeSettersKeepTheOldAttributesOnFailure) {
     EXPECT_EQ(Attributes("C:\\sub"), FileAttr::Directory | FileAttr::Hidden);
 }
 
-TEST_F(ChangesTest, TaggedSettersStopAtTheFirstFailure) {
-    for (const char* f : {"c/l/a", "c/l/b", "c/l/c"})
-        ASSERT_TRUE(drives.File(f));
-    DirectoryNode* l = Node("l");
-    auto list = l->ListFiles("*.*", AllFilesMask);
-    ASSERT_EQ(list->Count(), 3);
-    const int bad = FindItemIndex("b", *list);
-    Fault(dos::FaultOp::SetAttr, "C:\\l\\b", 19);
-    EXPECT_EQ(l->SetTaggedAttributesAndTime(*list, FileAttr::Hidden, list->ItemAt(0)->time), 19);
-    for (int i = 0; i < list->Count(); ++i) {
-        const bool done = (Attributes("C:\\l\\" + list->ItemAt(i)->name) & FileAttr::Hidden) != 0;
-        EXPECT_EQ(done, i < bad) << list->ItemAt(i)->name;
-    }
-}
-
 TEST_F(ChangesTest, ReadStreamOfAMissingFileIsReported) {
     DirectoryNode* r = Node("");
     FileItem missing("gone.txt", r, 0, 0, 0);

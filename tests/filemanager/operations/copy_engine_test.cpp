@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace norp {
@@ -529,34 +531,38 @@ TEST_F(CopyTreeTest, MoveRemovesTheSourceOnlyWhenEverythingWentThrough) {
 namespace norp {
 namespace {
 
-// A real full disk: D: on a 1 MB tmpfs (only where the test may mount one, as root).
+// A mount namespace of the test process's own, its mounts kept from the host's: what is
+// mounted in it is seen by nobody else and goes with the process however it ends.
+bool InOwnMountNamespace() {
+    static const bool own = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return own;
+}
+
+// A real full disk: a 1 MB tmpfs on a temporary directory of the test's own (only where the
+// test may mount one, as root), unmounted and removed after the test.
 class TmpfsMount {
-public:
+protected:
     TmpfsMount() {
-        char dir[] = "/tmp/norp-full-XXXXXX";
-        if (::geteuid() != 0 || ::mkdtemp(dir) == nullptr) return;
-        path = dir;
-        const std::string command = "mount -t tmpfs -o size=1m tmpfs '" + path + "' 2>/dev/null";
-        mounted = std::system(command.c_str()) == 0;
+        std::string dir = (std::filesystem::temp_directory_path() / "norp-full-XXXXXX").string();
+        if (!InOwnMountNamespace() || ::mkdtemp(dir.data()) == nullptr) return;
+        fullPath = dir;
+        mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") == 0;
     }
     ~TmpfsMount() {
-        if (mounted) std::system(("umount '" + path + "'").c_str());
-        if (!path.empty()) ::rmdir(path.c_str());
+        if (mounted) ::umount2(fullPath.c_str(), MNT_DETACH);
+        if (!fullPath.empty()) ::rmdir(fullPath.c_str());
     }
-    std::string path;
+    std::string fullPath;
     bool mounted = false;
 };
 
-TmpfsMount& Full() {
-    static TmpfsMount mount;
-    return mount;
-}
-
-class FullDiskTest : public testing::CopyTestBase {
+// D: on the full disk; the mount is made before the drives are mapped and outlives them.
+class FullDiskTest : protected TmpfsMount, public testing::CopyTestBase {
 protected:
-    FullDiskTest() : CopyTestBase("C:=%T/c;D:=" + (Full().mounted ? Full().path : "%T/d")) {}
+    FullDiskTest() : CopyTestBase("C:=%T/c;D:=" + (mounted ? fullPath : "%T/d")) {}
     void SetUp() override {
-        if (!Full().mounted) GTEST_SKIP() << "needs root to mount a 1 MB tmpfs";
+        if (!mounted) GTEST_SKIP() << "needs root to mount a 1 MB tmpfs";
         CopyTestBase::SetUp();
     }
 };
@@ -567,10 +573,10 @@ TEST_F(FullDiskTest, ReplacingOnAFullDiskKeepsTheOriginalWhole) {
     const std::string small = Pattern(4 * 1024, 's');
     for (bool moving : {false, true}) {
         SCOPED_TRACE(moving ? "move" : "copy");
-        for (const auto& e : std::filesystem::directory_iterator(Full().path))
+        for (const auto& e : std::filesystem::directory_iterator(fullPath))
             std::filesystem::remove_all(e.path());
         {
-            std::ofstream out(Full().path + "/a.txt", std::ios::binary);
+            std::ofstream out(fullPath + "/a.txt", std::ios::binary);
             out << old;
         }
         ASSERT_TRUE(drives.File("c/SRC/a.txt", big));
@@ -587,17 +593,17 @@ TEST_F(FullDiskTest, ReplacingOnAFullDiskKeepsTheOriginalWhole) {
         EXPECT_EQ(errors.Calls[1].Code, 39);
         EXPECT_EQ(errors.Calls[1].Op, FileOp::Write);
         EXPECT_EQ(errors.Calls[1].Buttons, FileButtons::OkCancel);
-        std::ifstream in(Full().path + "/a.txt", std::ios::binary);
+        std::ifstream in(fullPath + "/a.txt", std::ios::binary);
         std::stringstream kept;
         kept << in.rdbuf();
         EXPECT_TRUE(kept.str() == old) << "the replaced original changed";
         int temps = 0;
-        for (const auto& e : std::filesystem::directory_iterator(Full().path))
+        for (const auto& e : std::filesystem::directory_iterator(fullPath))
             temps += e.path().extension() == ".TMP";
         EXPECT_EQ(temps, 0);
         EXPECT_TRUE(drives.HostExists("c/SRC/a.txt"));
         EXPECT_EQ(drives.HostExists("c/SRC/b.txt"), !moving);
-        EXPECT_TRUE(std::filesystem::exists(Full().path + "/b.txt"));
+        EXPECT_TRUE(std::filesystem::exists(fullPath + "/b.txt"));
         ExpectIdle();
     }
 }
