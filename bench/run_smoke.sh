@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every benchmark program of a build once at its small size (BENCH_SMOKE=1), so that a
-# benchmark that no longer runs fails CI. The figures of such a run mean nothing.
+# Runs every benchmark program of a build once at its small size (BENCH_SMOKE=1), and the
+# benchmark scripts that have such a size, so that a benchmark that no longer runs fails CI.
+# The figures of such a run mean nothing.
 # Usage: bench/run_smoke.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 build=${1:-build}
@@ -13,6 +14,15 @@ for program in "$build"/bench/*; do
         || grep -q 'error_occurred\|ERROR OCCURRED' "$program.smoke.log"; then
         echo "benchmark failed: $program" >&2
         tail -20 "$program.smoke.log" >&2
+        failed=1
+    fi
+done
+for script in "$(dirname "$0")/operations/copy_through_screens.sh"; do
+    ran=$((ran + 1))
+    log="$build/bench/$(basename "$script").smoke.log"
+    if ! BENCH_SMOKE=1 "$script" "$build" > "$log" 2>&1; then
+        echo "benchmark failed: $script" >&2
+        tail -20 "$log" >&2
         failed=1
     fi
 done

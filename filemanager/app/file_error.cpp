@@ -71,6 +71,7 @@ std::uint8_t ShowFileError(std::int16_t code, std::uint16_t op, std::string_view
 
 std::uint8_t ReportFileError(std::int16_t code, std::uint16_t op, std::string_view name,
                              std::uint16_t buttons) {
+    if (BeforeFileReportHook) BeforeFileReportHook();
     if (FileErrorHook) return FileErrorHook(code, op, name, buttons);
     return ShowFileError(code, op, name, buttons);
 }

@@ -101,7 +101,12 @@ std::uint8_t ShowFileError(std::int16_t code, std::uint16_t op, std::string_view
 // The hook the model reports through; it starts as ShowFileError and tests replace it.
 inline FileErrorFunction FileErrorHook = ShowFileError;
 
-// Calls FileErrorHook, or ShowFileError when the hook was emptied.
+// Called before every report is shown, while it is set: a running operation draws its
+// progress there, so the box comes over the current file.
+inline std::function<void()> BeforeFileReportHook;
+
+// Calls BeforeFileReportHook when set, then FileErrorHook, or ShowFileError when the hook was
+// emptied.
 std::uint8_t ReportFileError(std::int16_t code, std::uint16_t op, std::string_view name,
                              std::uint16_t buttons);
 

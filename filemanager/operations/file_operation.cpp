@@ -1,6 +1,7 @@
 // FileOperation: the object, the progress dialog and its callback.
 #include "filemanager/operations/file_operation.h"
 
+#include "filemanager/app/file_error.h"
 #include "filemanager/operations/operation_support.h"
 #include "kit/controls/button.h"
 #include "kit/controls/static_text.h"
@@ -11,9 +12,11 @@
 #include "kit/views/application.h"
 #include "kit/views/desktop.h"
 #include "kit/views/operation_gate.h"
+#include "platform/input/event_pump.h"
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 namespace norp {
 
@@ -114,6 +117,8 @@ void FileOperation::OpenProgress(std::uint16_t title) {
     progress.FromText = progress.ToText = progress.Caption1 = progress.Caption2 = " ";
     progress.Callback = [this](std::uint8_t phase, void*) { return ProgressCallback(phase); };
     progress.Owner = this;
+    drawnAt_.reset();
+    savedReportHook_ = std::exchange(BeforeFileReportHook, [this] { ShowProgress(); });
     kit::OperationGate::Enter();
 
     kit::Application* app = kit::TheApplication();
@@ -142,7 +147,11 @@ void FileOperation::OpenProgress(std::uint16_t title) {
 
 void FileOperation::CloseProgress() {
     if (progress.Owner != this) return;
+    // The last texts are shown however fast the work went since the last drawing.
+    if (dialog != nullptr) ShowProgress();
     progress.Owner = nullptr;
+    BeforeFileReportHook = std::move(savedReportHook_);
+    savedReportHook_ = nullptr;
     if (dialog != nullptr) kit::Dispose(dialog);
     dialog = nullptr;
     kit::OperationGate::Leave();
@@ -155,6 +164,28 @@ void FileOperation::RefreshDialog() {
     shownTo = kit::Utf8ToCp437(progress.ToText);
     dialogData[2] = shownFrom.c_str();
     dialogData[3] = shownTo.c_str();
+}
+
+void FileOperation::DrawProgress() {
+    RefreshDialog();
+    kit::Application* app = kit::TheApplication();
+    if (app != nullptr) drawnAt_ = app->Pump().Time().Elapsed();
+    std::array<std::string, 4> texts{progress.Caption1, progress.Caption2, progress.FromText,
+                                     progress.ToText};
+    if (dialog == nullptr) return;
+    if (texts != dialog->shown) {
+        dialog->shown = std::move(texts);
+        dialog->TransferData(1, dialogData);
+    }
+    // The work waits for nothing, so nothing else would draw: the new texts (and the dialog
+    // itself, the first time), and what the events handled meanwhile changed, are drawn here.
+    if (app != nullptr) app->FlushDrawing();
+}
+
+void FileOperation::ShowProgress() {
+    DrawProgress();
+    if (kit::Application* app = kit::TheApplication(); app != nullptr && dialog != nullptr)
+        app->Gfx.Present();
 }
 
 bool FileOperation::ProgressCallback(std::uint8_t phase) {
@@ -197,17 +228,13 @@ bool FileOperation::ProgressCallback(std::uint8_t phase) {
     default:
         break;
     }
-    RefreshDialog();
+    // Drawing the dialog (and what lies under it) for every file would cost more than
+    // copying a small file: the texts are drawn once the interval passed. A format's
+    // stages are few and far between: each is drawn.
     kit::Application* app = kit::TheApplication();
-    std::array<std::string, 4> texts{progress.Caption1, progress.Caption2, progress.FromText,
-                                     progress.ToText};
-    if (dialog != nullptr && texts != dialog->shown) {
-        dialog->shown = std::move(texts);
-        dialog->TransferData(1, dialogData);
-        // The work waits for nothing, so nothing else would draw: the new texts (and the
-        // dialog itself, the first time) are drawn here.
-        if (app != nullptr) app->FlushDrawing();
-    }
+    if (app == nullptr || phase == ProgressFormat || !drawnAt_ ||
+        app->Pump().Time().Elapsed() - *drawnAt_ >= ProgressDrawInterval)
+        DrawProgress();
 
     // One waiting event, if any: the operation never waits for input. It goes back to the
     // front of the queue so the program's own fetch sees it first (refresh, screen dump).

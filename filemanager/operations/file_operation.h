@@ -14,6 +14,7 @@
 #include "kit/gfx/geometry.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -94,6 +95,11 @@ constexpr std::uint16_t DeleteRoot = 20015;
 // Captions hold at most this many characters ("Deleting:" shows as "Deleting").
 constexpr std::size_t CaptionLength = 8;
 
+// The progress dialog's texts are drawn at most this often while the work goes on (by the
+// program's clock, which headless moves with the work), and always before a box is shown,
+// for every stage of a format, and at the end.
+constexpr std::chrono::milliseconds ProgressDrawInterval{50};
+
 // The progress dialog: its close command (the Cancel button clicked or pressed with Enter,
 // the close box) and Esc only mark the operation cancelled; the dialog stays until the
 // operation returns.
@@ -143,11 +149,16 @@ public:
     // --- Progress ------------------------------------------------------------------------
     // Clears the replace answers, blanks the four lines, points the record's callback at
     // this operation, opens the dialog and closes the gate behind it.
+    // While the dialog is open every failure report and question of the model first draws
+    // it with the current texts. CloseProgress draws the last texts before it closes it.
     void OpenProgress(std::uint16_t title);
     void CloseProgress();
-    // The record's callback: shows the phase's texts, lets the program handle one event
-    // through the operation gate, and answers whether the user cancelled.
+    // The record's callback: takes the phase's texts, draws them when ProgressDrawInterval
+    // passed since the last drawing (a format's stages at once), lets the program handle
+    // one event through the operation gate, and answers whether the user cancelled.
     bool ProgressCallback(std::uint8_t phase);
+    // Draws the dialog with the record's texts now (what changed) and updates the screen.
+    void ShowProgress();
 
     // --- The operations ------------------------------------------------------------------
     bool CopyFiles();
@@ -171,6 +182,11 @@ public:
 
 private:
     void RefreshDialog();
+    void DrawProgress();
+    // When the texts were last drawn, by the program's clock; none before the first time.
+    std::optional<std::chrono::nanoseconds> drawnAt_;
+    // The report hook in place before this operation's dialog opened.
+    std::function<void()> savedReportHook_;
 };
 
 // Whether a view is visible and holds the drag point (the drop-target test).

@@ -468,11 +468,8 @@ Err DosServices::Open(P path, std::uint8_t mode, Create how, std::uint8_t attr, 
         if (S_ISLNK(st.st_mode)) {
             if (!s.FollowLink(d, r.RelPath(), st))
                 return ErrCode::AccessDenied;
-            struct open_how oh {};
-            oh.flags = std::uint64_t(flags);
-            oh.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-            std::string rel = r.RelPath();
-            long lfd = ::syscall(SYS_openat2, d.root.Get(), rel.c_str(), &oh, sizeof oh);
+            long lfd =
+                OpenBeneath(d.root.Get(), r.RelPath(), std::uint64_t(flags), RESOLVE_NO_MAGICLINKS);
             if (lfd < 0)
                 return ErrCode::AccessDenied;
             fd = int(lfd);

@@ -216,12 +216,25 @@ Err HostState::ResolveLast(DriveRecord& drive, Fd dir, const HostId& dirId, bool
     return ErrCode::FileNotFound;
 }
 
+long OpenBeneath(int dirFd, const std::string& relPath, std::uint64_t flags,
+                 std::uint64_t resolve) {
+    // Another process renaming all the time could keep the walk failing: the tries are
+    // bounded, and the last EAGAIN is the answer then.
+    constexpr int Tries = 64;
+    struct open_how how {};
+    how.flags = flags;
+    how.resolve = resolve | RESOLVE_BENEATH;
+    long fd = -1;
+    for (int i = 0; i < Tries; ++i) {
+        fd = ::syscall(SYS_openat2, dirFd, relPath.c_str(), &how, sizeof how);
+        if (fd >= 0 || errno != EAGAIN) break;
+    }
+    return fd;
+}
+
 bool HostState::FollowLink(DriveRecord& d, const std::string& rel, struct stat& target,
                            std::string* hostPath) {
-    struct open_how how {};
-    how.flags = O_PATH | O_CLOEXEC;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    long fd = ::syscall(SYS_openat2, d.root.Get(), rel.c_str(), &how, sizeof how);
+    long fd = OpenBeneath(d.root.Get(), rel, O_PATH | O_CLOEXEC, RESOLVE_NO_MAGICLINKS);
     if (fd < 0)
         return false; // leads out, dangles, or openat2 is missing: not followed
     bool ok = ::fstat(int(fd), &target) == 0 && S_ISREG(target.st_mode);

@@ -279,6 +279,11 @@ public:
     DosOptions options;
 };
 
+// openat2 of a path beneath dirFd with the given flags and RESOLVE_BENEATH: the descriptor,
+// or -1 with errno. The kernel refuses such a walk through ".." (a link to "../x") with
+// EAGAIN whenever anything on the machine was renamed meanwhile; it is tried again then.
+long OpenBeneath(int dirFd, const std::string& relPath, std::uint64_t flags, std::uint64_t resolve);
+
 // Calls on two paths (rename, replace) when either lies on a diskette drive: true then, with
 // the result in e (17 when the two lie on different drives).
 bool DisketteMove(HostState& s, std::string_view from, std::string_view to, Err& e,

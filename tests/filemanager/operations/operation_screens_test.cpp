@@ -2,6 +2,7 @@
 // the progress dialog shows its captions and paths and its Cancel button, and closing it,
 // its Cancel button (clicked or by Enter) and Esc only cancel the operation. The shots go to a
 // folder of the test's own, removed when it ends.
+#include "filemanager/app/file_error.h"
 #include "filemanager/app/program_seams.h"
 #include "filemanager/app/trash_icon.h"
 #include "filemanager/fsmodel/dos_drive.h"
@@ -155,6 +156,89 @@ TEST_F(OperationScreens, OtherWindowsCannotBeClosedNorTheProgramEnded) {
     app.PutEvent(kit::Event::MakeCommand(kit::Cmd::Exit));
     EXPECT_FALSE(CallProgress(ProgressStart, op.progress));
     EXPECT_EQ(app.GetDesktop()->DropTargetAt(tree->MakeGlobal({150, 150})), tree);
+}
+
+// Work that calls often draws the texts once the interval of work passed, not at every call;
+// a question or error box, and the end, show the file the work is at, however fast it went.
+TEST_F(OperationScreens, TheProgressIsDrawnAsTheWorkTakesTimeBeforeEveryBoxAndAtTheEnd) {
+    // The pixels of the first text line (every progress dialog opens in the same place).
+    kit::Rect lineRect;
+    auto fromLine = [&] {
+        const kit::Rect r = lineRect;
+        const platform::RgbImage screen = presenter.Snapshot();
+        std::vector<std::uint32_t> line;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                line.push_back(screen.pixels[static_cast<std::size_t>(y) * screen.width + x]);
+        return line;
+    };
+    // How the line looks with a path: drawn by the first call of an operation.
+    auto drawn = [&](const std::string& path) {
+        FileOperation op(nullptr, nullptr, nullptr);
+        op.OpenProgress(ProgressText::CopyingFiles);
+        op.progress.FromText = path;
+        CallProgress(ProgressCopy, op.progress);
+        lineRect = Cells(*op.dialog, 11, 2, 68, 3);
+        return fromLine();
+    };
+    const std::string first = "C:\\SRC\\FIRST.TXT", last = "C:\\SRC\\LAST.TXT";
+    const auto firstLine = drawn(first), lastLine = drawn(last);
+    ASSERT_NE(firstLine, lastLine);
+
+    // Each run: the first file, then many without time passing, then what ends the wait.
+    const struct {
+        const char* what;
+        std::int16_t code;
+        std::uint16_t buttons;
+    } boxes[] = {
+        {"a question", FileErrorCode::Question, FileButtons::YesNoCancelAll},
+        {"an error box", 5, FileButtons::OkCancel},
+        {"the end", 0, 0},
+    };
+    const FileErrorFunction savedHook = FileErrorHook;
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.what);
+        FileOperation op(nullptr, nullptr, nullptr);
+        op.OpenProgress(ProgressText::CopyingFiles);
+        ASSERT_NE(op.dialog, nullptr);
+        op.progress.FromText = first;
+        EXPECT_FALSE(CallProgress(ProgressStart, op.progress));
+        for (int i = 0; i < 50; ++i) {
+            op.progress.FromText = "C:\\SRC\\F" + std::to_string(i) + ".TXT";
+            EXPECT_FALSE(CallProgress(ProgressCopy, op.progress));
+        }
+        op.progress.FromText = last;
+        EXPECT_FALSE(CallProgress(ProgressCopy, op.progress));
+        EXPECT_EQ(fromLine(), firstLine) << "drawn at every call";
+        if (box.code == 0) {
+            op.CloseProgress();
+            EXPECT_EQ(fromLine(), lastLine);
+            continue;
+        }
+        std::vector<std::uint32_t> behindTheBox;
+        FileErrorHook = [&](std::int16_t, std::uint16_t, std::string_view, std::uint16_t) {
+            behindTheBox = fromLine();
+            return FileAnswer::Yes;
+        };
+        ReportFileError(box.code, FileOp::Overwrite, "D:\\DST\\LAST.TXT", box.buttons);
+        FileErrorHook = savedHook;
+        EXPECT_EQ(behindTheBox, lastLine);
+    }
+
+    // A long piece: once the interval of work has passed since the last drawing, the next
+    // call draws.
+    FileOperation op(nullptr, nullptr, nullptr);
+    op.OpenProgress(ProgressText::CopyingFile);
+    ASSERT_NE(op.dialog, nullptr);
+    op.progress.FromText = first;
+    EXPECT_FALSE(CallProgress(ProgressCopy, op.progress));
+    op.progress.FromText = last;
+    clock.Advance(ProgressDrawInterval / 2);
+    EXPECT_FALSE(CallProgress(ProgressCopy, op.progress));
+    EXPECT_EQ(fromLine(), firstLine);
+    clock.Advance(ProgressDrawInterval / 2);
+    EXPECT_FALSE(CallProgress(ProgressCopy, op.progress));
+    EXPECT_EQ(fromLine(), lastLine);
 }
 
 TEST_F(OperationScreens, ProgressCallsNeverWaitForInput) {

@@ -1,8 +1,11 @@
 // DOS paths: the normal form, roots that are never left, case-blind resolution and checks.
 #include "platform/dos/testing/scoped_drive_map.h"
 
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace platform::dos;
@@ -107,6 +110,36 @@ TEST_F(Paths, LinksOutOfTheDriveAreNotFollowed) {
     std::string out;
     EXPECT_EQ(dos().Normalize("C:\\WORK\\..\\..\\..\\outside\\secret", 0, out), 3);
     EXPECT_EQ(out, "C:\\outside\\secret");
+}
+
+// The kernel refuses a walk beneath the root through ".." with EAGAIN whenever anything on
+// the machine is renamed meanwhile: a link that climbs ("../x") is followed all the same.
+TEST_F(Paths, LinksThatClimbAreFollowedWhileRenamesGoOn) {
+    map.MakeHostDir("c/LINKS");
+    std::filesystem::create_symlink("../WORK/Letter.TXT", map.Host("c/LINKS/up"));
+    HostId target;
+    ASSERT_EQ(dos().Identity("C:\\WORK\\Letter.TXT", target), 0);
+    map.WriteHostFile("spin", "");
+    std::atomic<bool> stop{false};
+    std::thread renamer([&] {
+        const std::string a = map.Host("spin"), b = map.Host("spun");
+        while (!stop) {
+            ::rename(a.c_str(), b.c_str());
+            ::rename(b.c_str(), a.c_str());
+        }
+    });
+    int otherIdentity = 0, notOpened = 0;
+    for (int i = 0; i < 2000; ++i) {
+        HostId id;
+        if (dos().Identity("C:\\LINKS\\up", id) != 0 || id != target) ++otherIdentity;
+        File f;
+        if (dos().Open("C:\\LINKS\\up", Mode::Read, Create::OpenExisting, 0, f) != 0) ++notOpened;
+        f.Close();
+    }
+    stop = true;
+    renamer.join();
+    EXPECT_EQ(otherIdentity, 0);
+    EXPECT_EQ(notOpened, 0);
 }
 
 TEST_F(Paths, CurrentDirectories) {
