@@ -17,10 +17,14 @@ for program in "$build"/bench/*; do
         failed=1
     fi
 done
-for script in "$(dirname "$0")/operations/copy_through_screens.sh"; do
+# The scripts, each with the arguments of its small size.
+scripts=("operations/copy_through_screens.sh $build" "platform/idle_window_cpu.sh $build norp 2")
+for entry in "${scripts[@]}"; do
+    read -r -a words <<< "$entry"
+    script="$(dirname "$0")/${words[0]}"
     ran=$((ran + 1))
     log="$build/bench/$(basename "$script").smoke.log"
-    if ! BENCH_SMOKE=1 "$script" "$build" > "$log" 2>&1; then
+    if ! BENCH_SMOKE=1 "$script" "${words[@]:1}" > "$log" 2>&1; then
         echo "benchmark failed: $script" >&2
         tail -20 "$log" >&2
         failed=1
