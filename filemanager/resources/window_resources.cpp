@@ -69,11 +69,13 @@ std::unique_ptr<kit::Dialog> DisplayPrefDialog() {
     // window move options across the width below them.
     LabelledCluster<kit::RadioButtons>(*d, Margin, 72, half, 11137, Texts(11133, 11136));
     LabelledCluster<kit::CheckBoxes>(*d, right, 72, half, 11142, Texts(11138, 11141));
-    LabelledCluster<kit::RadioButtons>(*d, Margin, 158, half, 11146, Texts(11143, 11145));
-    LabelledCluster<kit::RadioButtons>(*d, right, 158, half, 11152, Texts(11147, 11151));
-    LabelledCluster<kit::RadioButtons>(*d, Margin, 228, half, 11155, Texts(11153, 11154));
-    LabelledCluster<kit::RadioButtons>(*d, Margin, 283, full, 11156, Texts(11157, 11159));
-    StandardButtons(*d, width, height - ButtonHeight - 4, true, true);
+    LabelledCluster<kit::RadioButtons>(*d, Margin, 150, half, 11146, Texts(11143, 11145));
+    LabelledCluster<kit::RadioButtons>(*d, right, 150, half, 11152, Texts(11147, 11151));
+    LabelledCluster<kit::RadioButtons>(*d, Margin, 212, half, 11155, Texts(11153, 11154));
+    LabelledCluster<kit::RadioButtons>(*d, Margin, 262, full, 11156, Texts(11157, 11159));
+    // OK, Cancel and Help as bitmap buttons, spread over the width below the clusters.
+    const int step = (width - 2 * Margin - BitmapButtonWidth) / 2;
+    BitmapButtons(*d, Margin, Margin + step, Margin + 2 * step, height - BitmapButtonHeight - 6);
     UseSmallFont(*d);
     mask->Select();
     return d;

@@ -55,6 +55,7 @@ TEST_F(DialogButtons, EveryDialogsButtonsShowTheirFaces) {
         {"CopyDirDlg", {9, 10, 11}, {488, 128}},
         {"CreateDirDlg", {9, 10, 11}, {400, 144}},
         {"RenameDirDlg", {9, 10, 11}, {400, 144}},
+        {"DisplayPref", {9, 10, 11}, {320, 416}},
     };
     const platform::Surface& screen = app.Gfx.TheScreen().Surface();
     for (const Case& c : cases) {
