@@ -383,7 +383,7 @@ void ListBox::DrawItem(DrawContext& dc, std::int32_t index, const Rect& r, std::
     // an input line's text does.
     constexpr int TextIndent = 3;
     dc.FillRect(r, Background(color));
-    dc.DrawTextInRect({r.Left + TextIndent, r.Top, r.Right, r.Bottom}, ItemText(index), 0, color,
+    dc.DrawTextInRect({r.Left + TextIndent, r.Top, r.Right, r.Bottom}, ShownText(index), 0, color,
                       0);
 }
 

@@ -123,6 +123,8 @@ public:
 
     // The text of item i (a text item's text); empty past the end.
     virtual std::string ItemText(std::int32_t index) const;
+    // The text drawn for item i: its text, unless a list shows texts in another form.
+    virtual std::string ShownText(std::int32_t index) const { return ItemText(index); }
 
     void DrawItem(DrawContext& dc, std::int32_t index, const Rect& r, std::uint16_t color) override;
 

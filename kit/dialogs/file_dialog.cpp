@@ -13,6 +13,7 @@
 #include "kit/dialogs/drive_selector.h"
 #include "kit/dialogs/message_box.h"
 #include "kit/dos/dos_layer.h"
+#include "kit/gfx/cp437_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -90,6 +91,14 @@ void ShowError(std::uint16_t textId, std::string_view param) {
 
 // --- Lists ---------------------------------------------------------------------------------
 
+std::string FileListBox::ShownText(std::int32_t index) const {
+    return Utf8ToCp437(ItemText(index));
+}
+
+std::string DirListBox::ShownText(std::int32_t index) const {
+    return Utf8ToCp437(ItemText(index));
+}
+
 std::size_t FileListBox::TransferData(int, void*) {
     return 0;
 }
@@ -152,7 +161,7 @@ FileDialog::FileDialog(std::string mask, std::string title, std::string nameLabe
     addButton(TextId::Cancel, Cmd::Cancel, 0);
     if (buttons & FileDialogHelpButton) addButton(TextId::Help, Cmd::Help, 0);
 
-    FileName->SetText(WildCard);
+    SetNameLine(WildCard);
     SetCurrent(FileName);
     ReadDirectory();
 }
@@ -160,8 +169,8 @@ FileDialog::FileDialog(std::string mask, std::string title, std::string nameLabe
 void FileDialog::ShowDirectory() {
     if (DirLine != nullptr) {
         const int width = DirLine->Size.X;
-        DirLine->SetText(width > 0 ? ShortenPathToWidth(Directory, width, DirLine->GetFont())
-                                   : Directory);
+        const std::string shown = Utf8ToCp437(Directory);
+        DirLine->SetText(width > 0 ? ShortenPathToWidth(shown, width, DirLine->GetFont()) : shown);
     }
     if (DriveSel != nullptr) {
         Drive* drive = Directory.size() >= 2 ? LookupDrive(Directory.substr(0, 2)) : nullptr;
@@ -202,8 +211,17 @@ DosError FileDialog::ChangeDirectoryTo(std::string dir) {
     return error;
 }
 
+void FileDialog::SetNameLine(const std::string& hostText) {
+    nameLineHost_ = hostText;
+    if (FileName != nullptr) FileName->SetText(Utf8ToCp437(hostText));
+}
+
+std::string FileDialog::TypedName() const {
+    return FileName != nullptr ? EditedHostText(FileName->Text(), nameLineHost_) : std::string();
+}
+
 std::string FileDialog::ChosenPath() const {
-    std::string text = FileName != nullptr ? Trimmed(FileName->Text()) : std::string();
+    std::string text = FileName != nullptr ? Trimmed(TypedName()) : std::string();
     if (text.empty()) text = WildCard;
     if (EndsWithSeparator(text)) text += WildCard;
     std::string path;
@@ -228,7 +246,7 @@ bool FileDialog::TakeMaskOrDirectory(const std::string& text) {
     if (NormalizePath(typed, PathWildcards | PathLongAll, path, Directory) != 0) return false;
     if (IsDirectory(path)) {
         ChangeDirectoryTo(path);
-        if (FileName != nullptr) FileName->SetText(WildCard);
+        if (FileName != nullptr) SetNameLine(WildCard);
         return true;
     }
     std::string dir, name, ext;
@@ -236,7 +254,7 @@ bool FileDialog::TakeMaskOrDirectory(const std::string& text) {
     if (!dos::HasWildcards(name + ext)) return false;
     WildCard = name + ext;
     if (ChangeDirectoryTo(dir) != 0) ReadDirectory();
-    if (FileName != nullptr) FileName->SetText(WildCard);
+    if (FileName != nullptr) SetNameLine(WildCard);
     return true;
 }
 
@@ -249,7 +267,7 @@ bool FileDialog::Validate(std::uint16_t command, void* info) {
         return Dialog::Validate(command, info);
     if (FileName == nullptr) return false;
     // A mask or a directory changes what the lists show; the dialog stays.
-    if (TakeMaskOrDirectory(FileName->Text())) {
+    if (TakeMaskOrDirectory(TypedName())) {
         FileName->TakeFocus();
         return false;
     }
@@ -283,7 +301,7 @@ void FileDialog::ChooseDrive(Drive* drive) {
     const std::string dir = AddTrailingBackslash(CurrentDirOfDrive(drive->Letter()));
     const DosError error = dir.size() >= 3 ? ChangeDirectoryTo(dir) : dos::ErrCode::InvalidDrive;
     if (error == 0) {
-        if (FileName != nullptr) FileName->SetText(WildCard);
+        if (FileName != nullptr) SetNameLine(WildCard);
         return;
     }
     // The old drive stays shown.
@@ -300,18 +318,18 @@ void FileDialog::HandleBroadcast(Event& event) {
         // The focused file goes to the name line while the user moves in the file list.
         if (!reading_ && FileList != nullptr && event.Info == FileList && FileList->Focused() &&
             FileName != nullptr && FileList->FocusIndex >= 0)
-            FileName->SetText(FileList->ItemText(FileList->FocusIndex));
+            SetNameLine(FileList->ItemText(FileList->FocusIndex));
         break;
     case CmdListItemChosen:
         if (FileList != nullptr && event.Info == FileList && FileList->FocusIndex >= 0) {
             ConsumeEvent(event);
-            if (FileName != nullptr) FileName->SetText(FileList->ItemText(FileList->FocusIndex));
+            if (FileName != nullptr) SetNameLine(FileList->ItemText(FileList->FocusIndex));
             PutEvent(Event::MakeCommand(CmdFileOpen, this));
         } else if (DirList != nullptr && event.Info == DirList && DirList->FocusIndex >= 0) {
             ConsumeEvent(event);
             const std::string name = DirList->ItemText(DirList->FocusIndex);
             if (ChangeDirectoryTo(Directory + name) == 0 && FileName != nullptr)
-                FileName->SetText(WildCard);
+                SetNameLine(WildCard);
         }
         break;
     case CmdDriveChanged:
@@ -339,7 +357,7 @@ std::size_t FileDialog::TransferData(int mode, void* record) {
     if (mode == 1) {
         const std::size_t n = std::min<std::size_t>(bytes[0], NameFieldLength);
         const std::string text(reinterpret_cast<const char*>(bytes + 1), n);
-        if (FileName != nullptr) FileName->SetText(text);
+        if (FileName != nullptr) SetNameLine(text);
         if (!TakeMaskOrDirectory(text)) ReadDirectory();
     } else if (mode == 2) {
         std::string path = ChosenPath();

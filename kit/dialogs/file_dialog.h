@@ -28,10 +28,12 @@ constexpr std::uint16_t FileDialogOkButton = 0x02;
 constexpr std::uint16_t FileDialogReplaceButton = 0x04;
 constexpr std::uint16_t FileDialogHelpButton = 0x08;
 
-// The file names of the dialog's directory; no data of its own.
+// The file names of the dialog's directory (host names, drawn in code page 437); no data of
+// its own.
 class FileListBox : public ListBox {
 public:
     using ListBox::ListBox;
+    std::string ShownText(std::int32_t index) const override;
     std::size_t TransferData(int mode, void* record) override;
 };
 
@@ -39,6 +41,7 @@ public:
 class DirListBox : public ListBox {
 public:
     using ListBox::ListBox;
+    std::string ShownText(std::int32_t index) const override;
     void HandleKey(Event& event) override;
     std::size_t TransferData(int mode, void* record) override;
 };
@@ -90,11 +93,16 @@ public:
     void Store(Stream& stream) const override;
 
 private:
+    // The name line shows host text in code page 437; what the user left of it still names
+    // the same host file, what was typed is taken in code page 437.
+    void SetNameLine(const std::string& hostText);
+    std::string TypedName() const;
     // A name that is a mask or a directory: the lists follow it; true then.
     bool TakeMaskOrDirectory(const std::string& text);
     void ShowDirectory();
     void ChooseDrive(Drive* drive);
     bool reading_ = false;
+    std::string nameLineHost_; // the host text the name line was last given
 };
 
 } // namespace kit

@@ -7,9 +7,11 @@
 #include "kit/dialogs/dialog_texts.h"
 #include "kit/dialogs/drive_selector.h"
 #include "kit/dialogs/file_dialog.h"
+#include "platform/dos/file_services.h"
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace kit {
 namespace {
@@ -77,6 +79,40 @@ TEST_F(FileDialogTest, ListsTheDirectoryAndTakesNamesAgainstIt) {
     d->FileName->SetText("Deep");
     EXPECT_FALSE(d->Validate(Cmd::Close));
     EXPECT_EQ(CurrentDirOfDrive(0), "C:\\Work");
+}
+
+// Host names are shown in code page 437 (the lists, the name line, the directory line); a name
+// chosen from the list still names the host file, a typed character is taken in code page 437.
+TEST_F(FileDialogTest, HostNamesAreShownInCodePage437AndNameTheirFiles) {
+    StartApp();
+    std::string host;
+    ASSERT_EQ(platform::dos::Services().HostPathOf("C:\\Work", host), 0);
+    std::ofstream(std::filesystem::path(host) / "\xC3\x84rger.wkp") << "x"; // "Ärger.wkp"
+    std::filesystem::create_directory(std::filesystem::path(host) / "Gr\xC3\xB6\xC3\x9F"
+                                                                    "e");
+    auto d = Make();
+    std::int32_t file = -1, dir = -1;
+    for (std::int32_t i = 0; i < d->FileList->Range; ++i)
+        if (d->FileList->ItemText(i) == "\xC3\x84rger.wkp") file = i;
+    for (std::int32_t i = 0; i < d->DirList->Range; ++i)
+        if (d->DirList->ItemText(i) == "Gr\xC3\xB6\xC3\x9F"
+                                       "e")
+            dir = i;
+    ASSERT_GE(file, 0);
+    ASSERT_GE(dir, 0);
+    EXPECT_EQ(d->FileList->ShownText(file), "\x8Erger.wkp");
+    EXPECT_EQ(d->DirList->ShownText(dir), "Gr\x94\xE1"
+                                          "e");
+
+    // Chosen from the list: the line shows it in code page 437, the path is the host's.
+    d->FileList->MoveFocusTo(file);
+    kit::Event chosen = kit::Event::MakeBroadcast(CmdListItemChosen, d->FileList);
+    d->HandleEvent(chosen);
+    EXPECT_EQ(d->FileName->Text(), "\x8Erger.wkp");
+    EXPECT_EQ(d->ChosenPath(), "C:\\Work\\\xC3\x84rger.wkp");
+    // Typed in code page 437 ("ähre").
+    d->FileName->SetText("\x84hre");
+    EXPECT_EQ(d->ChosenPath(), "C:\\Work\\\xC3\xA4hre.wkp");
 }
 
 TEST_F(FileDialogTest, EndCheckFollowsMasksAndDirectoriesAndRefusesMissingFiles) {
