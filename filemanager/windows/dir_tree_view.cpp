@@ -249,7 +249,7 @@ std::string DirTreeView::NodeCaption(const DirectoryNode& node, std::uint8_t& ic
     iconIndex = 0;
     if (node.hasSubdirectories) ++iconIndex;
     if (node.HasChildren()) ++iconIndex;
-    if (node.IsRoot() && drive_ != nullptr) return drive_->Caption();
+    if (node.IsRoot() && drive_ != nullptr) return kit::Utf8ToCp437(drive_->Caption());
     return kit::Utf8ToCp437(kit::ApplyNameCase(node.name, NameCaseModeOf(settings)));
 }
 

@@ -1,6 +1,8 @@
 // Drive item, drive collection, drive selector, drive list box and drive drop-down.
 #include "kit/dialogs/drive_selector.h"
 
+#include "kit/gfx/cp437_text.h"
+
 #include "kit/controls/input_line.h"
 #include "kit/controls/static_text.h"
 #include "kit/core/stream.h"
@@ -84,7 +86,9 @@ void DriveItem::Draw(DrawContext& dc, const Rect& r, std::uint16_t color) const 
         dc.DrawImage({x, r.Top + (r.Height() - icon_->Height()) / 2}, *icon_, ImageTransparent);
         x += icon_->Width() + 4;
     }
-    if (x < r.Right) dc.DrawTextInRect(Rect(x, r.Top, r.Right, r.Bottom), Caption(), 0, color, 0);
+    // A host label is shown in code page 437 like every host text.
+    if (x < r.Right)
+        dc.DrawTextInRect(Rect(x, r.Top, r.Right, r.Bottom), Utf8ToCp437(Caption()), 0, color, 0);
 }
 
 void DriveItem::AttachPaletteClient(const void* holder, std::function<void()> changed) const {
