@@ -45,8 +45,7 @@ protected:
              "XDG_DATA_HOME=" + (dir / "data").string(), "HOME=" + dir.string(), "NORP",
              "PLATFORM_SCRIPT=" + (dir / "script.txt").string()},
             std::chrono::seconds(60));
-        EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+        platform::e2e::ExpectNoSanitizerReport(r);
         return r;
     }
     std::string Pixel(const fs::path& file, int x, int y) {

@@ -60,8 +60,7 @@ protected:
         if (!faults.empty()) env.push_back("DOS_FAULTS=" + faults);
         RunResult r = platform::e2e::RunProgram(norp::e2e::StartIn(dir, folder.Program()), env,
                                                 std::chrono::seconds(60));
-        EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+        platform::e2e::ExpectNoSanitizerReport(r);
         return r;
     }
     std::string Shot(const std::string& name) const {

@@ -62,8 +62,7 @@ protected:
         // shell prompt.
         platform::e2e::RunResult r = platform::e2e::RunProgram(
             norp::e2e::StartIn(start_, folder_.Program()), env, std::chrono::seconds(60));
-        EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+        platform::e2e::ExpectNoSanitizerReport(r);
         return r;
     }
 

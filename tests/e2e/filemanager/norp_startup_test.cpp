@@ -67,8 +67,7 @@ public:
         platform::e2e::RunResult r = platform::e2e::RunProgram(
             norp::e2e::StartIn(Root(), Program()), env, std::chrono::seconds(60));
         // A sanitizer build reports through standard error; nothing may be reported.
-        EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+        platform::e2e::ExpectNoSanitizerReport(r);
         return r;
     }
 };

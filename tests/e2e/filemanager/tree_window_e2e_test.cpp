@@ -60,8 +60,7 @@ public:
              "NORP_LASTDIR", "PLATFORM_SCRIPT=" + (dir_ / "script.txt").string()},
             std::chrono::seconds(60));
         fs::current_path(before);
-        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+        platform::e2e::ExpectNoSanitizerReport(r);
         return r;
     }
 

@@ -2,6 +2,8 @@
 // a shell command's output. For the platform's end-to-end tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -12,6 +14,13 @@ struct RunResult {
     int exitCode = -1; // -1: killed at the time limit, or did not start
     std::string out, err;
 };
+
+// Fails the test when the run's standard error holds a sanitizer or undefined-behaviour report
+// (a sanitizer build of the program writes them there).
+inline void ExpectNoSanitizerReport(const RunResult& r) {
+    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+}
 
 // Starts `argv` with the environment `env` ("NAME=value", replacing the test's own for those
 // names; "NAME" alone removes it); waits at most `limit`.

@@ -209,8 +209,7 @@ public:
              "PLATFORM_SCRIPT=" + (dir_ / "script.txt").string()},
             std::chrono::seconds(60));
         // A sanitizer build reports through standard error; nothing may be reported.
-        EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+        platform::e2e::ExpectNoSanitizerReport(r);
         return r;
     }
 
