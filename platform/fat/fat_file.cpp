@@ -33,6 +33,16 @@ public:
         return Ok;
     }
 
+    // A write or a size change: the handle is live, open for writing, the diskette writable;
+    // the entry is then stored at close.
+    Err StartWrite() {
+        if (Err e = Live()) return e;
+        if (!(access_ & 2)) return AccessDenied;
+        if (Err e = v_->Writable()) return e;
+        wrote_ = true;
+        return Ok;
+    }
+
     Err Read(void* buffer, std::size_t count, std::size_t& done) override {
         done = 0;
         if (Err e = Live())
@@ -59,13 +69,7 @@ public:
 
     Err Write(const void* buffer, std::size_t count, std::size_t& done) override {
         done = 0;
-        if (Err e = Live())
-            return e;
-        if (!(access_ & 2))
-            return AccessDenied;
-        if (Err e = v_->Writable())
-            return e;
-        wrote_ = true;
+        if (Err e = StartWrite()) return e;
         if (count == 0) {
             Err e = Resize(pos_);
             if (Err f = v_->Flush(); !e)
@@ -131,13 +135,7 @@ public:
     }
 
     Err SetSize(std::uint64_t size) override {
-        if (Err e = Live())
-            return e;
-        if (!(access_ & 2))
-            return AccessDenied;
-        if (Err e = v_->Writable())
-            return e;
-        wrote_ = true;
+        if (Err e = StartWrite()) return e;
         Err e = Resize(size);
         Err f = Store();
         return e ? e : f;
