@@ -103,7 +103,7 @@ public:
     FileCopier(DirectoryNode& target, bool moving, bool oneFile, CopyReserve& reserve,
                ProgressRecord& progress)
         : target_(target), moving_(moving), oneFile_(oneFile), reserve_(reserve),
-          progress_(progress), pending_(reserve) {}
+          progress_(progress), held_(target.GetPath()), pending_(reserve) {}
 
     // Copies item; several: more files follow it. The one file is copied under newName.
     FileEnd Copy(FileItem& item, bool several, std::string_view newName = {});
@@ -115,11 +115,15 @@ public:
 private:
     std::unique_ptr<CopyEntry> MakeEntry(FileItem& item, bool several, std::string_view newName,
                                          std::unique_ptr<MemoryCopyStream> buffer) {
+        std::unique_ptr<CopyEntry> entry;
         if (oneFile_)
-            return std::make_unique<RenamedCopyEntry>(item, &target_, newName, std::move(buffer),
-                                                      progress_);
-        return std::make_unique<CopyEntry>(item, &target_, std::move(buffer), moving_, several,
-                                           progress_);
+            entry = std::make_unique<RenamedCopyEntry>(item, &target_, newName, std::move(buffer),
+                                                       progress_);
+        else
+            entry = std::make_unique<CopyEntry>(item, &target_, std::move(buffer), moving_,
+                                                several, progress_);
+        entry->heldTarget = &held_;
+        return entry;
     }
     // A finished file joins the batch, which is written once full.
     FileEnd Batch(std::unique_ptr<CopyEntry> entry) {
@@ -142,6 +146,7 @@ private:
     bool oneFile_;
     CopyReserve& reserve_;
     ProgressRecord& progress_;
+    CopyTarget held_; // before the batch, whose entries use it
     PendingCopies pending_;
     bool failed_ = false;
 };

@@ -106,9 +106,36 @@ std::uint8_t CopyEntry::AskReplace(std::uint8_t old) {
     return FileAnswer::Yes;
 }
 
+dos::HeldDirectory* CopyTarget::Held() {
+    if (!tried_) {
+        tried_ = true;
+        if (dos::HaveServices()) dos::Services().HoldDirectory(path_, held_);
+    }
+    return held_.IsOpen() ? &held_ : nullptr;
+}
+
 std::uint8_t CopyEntry::Write(bool final) {
     DirectoryNode* target = parent;
     while (!output) {
+        // A new file is made without a name in the held directory, which tells in the same
+        // step that no file has the name; a file there already takes the way below, with its
+        // questions, and so does a directory where no file can be made without a name.
+        if (dos::HeldDirectory* held = heldTarget != nullptr ? heldTarget->Held() : nullptr) {
+            dos::File file;
+            const int e = dos::Services().CreateUnnamed(*held, name, file);
+            if (e == 0) {
+                unnamed_ = true;
+                output = std::make_unique<DosCopyStream>();
+                output->Adopt(std::move(file), GetTargetPath(), 4 * CopyBlockMax);
+                break;
+            }
+            if (e != dos::ErrCode::FileExists && e != dos::ErrCode::InvalidFunction) {
+                if (ReportFileError(Code(e), FileOp::Create, GetTargetPath(),
+                                    FileButtons::CancelRetry) != FileAnswer::Retry)
+                    return FileAnswer::Cancel;
+                continue;
+            }
+        }
         std::uint8_t old = 0;
         replacing_ = target->Exists(*this, old);
         kit::ClearDosError();
@@ -135,26 +162,16 @@ std::uint8_t CopyEntry::Write(bool final) {
                                                    (attributes & FileAttr::Directory));
             replacedProtected_ = (old & FileAttr::Protection) != 0;
         }
+        // A replacement, or a new file where none can be made without a name, goes through
+        // a temporary file renamed into place.
         dos::File file;
         std::string temp;
-        // A new file is made without a name and named once complete, where the host can;
-        // a replacement goes through a temporary file renamed over the old one.
-        int e = dos::ErrCode::InvalidFunction;
-        if (!replacing_ && dos::HaveServices()) {
-            e = dos::Services().CreateUnnamed(target->GetPath(), file);
-            if (e == 0) {
-                unnamed_ = true;
-                output = std::make_unique<DosCopyStream>();
-                output->Adopt(std::move(file), GetTargetPath(), 4 * CopyBlockMax);
-                break;
-            }
-        }
-        if (e == dos::ErrCode::InvalidFunction)
-            e = dos::HaveServices()
-                    ? dos::Services().CreateTemp(
-                          target->GetPath(), TempPrefix, file, temp,
-                          attributes & (FileAttr::Hidden | FileAttr::System | FileAttr::Archive))
-                    : dos::ErrCode::InvalidDrive;
+        const int e =
+            dos::HaveServices()
+                ? dos::Services().CreateTemp(
+                      target->GetPath(), TempPrefix, file, temp,
+                      attributes & (FileAttr::Hidden | FileAttr::System | FileAttr::Archive))
+                : dos::ErrCode::InvalidDrive;
         if (e == 0) {
             unnamed_ = false;
             tempPath_ = temp;

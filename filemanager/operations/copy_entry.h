@@ -8,6 +8,7 @@
 
 #include "filemanager/fsmodel/file_item.h"
 #include "filemanager/operations/copy_streams.h"
+#include "platform/dos/file_services.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,20 @@ namespace norp {
 
 class DirectoryNode;
 struct ProgressRecord;
+
+// The directory a copy writes its files into, held from the first new file on, so that the
+// files that follow do not resolve it again.
+class CopyTarget {
+public:
+    explicit CopyTarget(std::string path) : path_(std::move(path)) {}
+    // The held directory; nil where it cannot be held (new files are made by path then).
+    platform::dos::HeldDirectory* Held();
+
+private:
+    std::string path_;
+    platform::dos::HeldDirectory held_;
+    bool tried_ = false;
+};
 
 class CopyEntry : public FileItem {
 public:
@@ -34,6 +49,7 @@ public:
     FileItem* sourceItem = nullptr;        // moving: the source entry; copying: nil
     DirectoryNode* sourceDir = nullptr;    // the directory the file is read from
     ProgressRecord* progress = nullptr;
+    CopyTarget* heldTarget = nullptr; // the target directory held, when the copy holds it
 
     // Closes the target; with stamp, stamps it, gives it its attributes and puts it in
     // place, then deletes a moved source. An answer of the file-error hook (OK: all went

@@ -42,7 +42,12 @@ void DosFileStream::Start(std::string_view path, std::size_t bufferSize) {
     bufferStart_ = 0;
     bufferLength_ = 0;
     writing_ = false;
-    buffer_.assign(std::max<std::size_t>(bufferSize, 16), 0);
+    // Made when first used, and kept for a next file that wants no more.
+    bufferSize_ = std::max<std::size_t>(bufferSize, 16);
+    if (bufferSize_ > bufferCapacity_) {
+        buffer_.reset();
+        bufferCapacity_ = 0;
+    }
 }
 
 bool DosFileStream::Open(std::string_view path, std::uint16_t mode, std::size_t bufferSize) {
@@ -77,6 +82,14 @@ bool DosFileStream::Open(std::string_view path, std::uint16_t mode, std::size_t 
 void DosFileStream::Adopt(dos::File file, std::string_view path, std::size_t bufferSize) {
     Start(path, bufferSize);
     file_ = std::move(file);
+}
+
+std::uint8_t* DosFileStream::Buffer() {
+    if (!buffer_) {
+        buffer_.reset(new std::uint8_t[bufferSize_]); // what it holds is always written first
+        bufferCapacity_ = bufferSize_;
+    }
+    return buffer_.get();
 }
 
 bool DosFileStream::SeekFile(std::int64_t offset) {
@@ -153,7 +166,7 @@ bool DosFileStream::FlushWrites() {
     if (length == 0) return true;
     if (!SeekFile(bufferStart_)) return false;
     std::size_t done = 0;
-    dos::Err err = file_.Write(buffer_.data(), length, done);
+    dos::Err err = file_.Write(buffer_.get(), length, done);
     fileOffset_ = err == 0 ? fileOffset_ + static_cast<std::int64_t>(done) : -1;
     if (err != 0) {
         Error(StreamError, err);
@@ -179,14 +192,14 @@ std::size_t DosFileStream::DoRead(void* buffer, std::size_t count) {
         if (position_ >= bufferStart_ && position_ < bufferEnd) {
             std::size_t offset = static_cast<std::size_t>(position_ - bufferStart_);
             std::size_t chunk = std::min(bufferLength_ - offset, count - got);
-            std::memcpy(out + got, buffer_.data() + offset, chunk);
+            std::memcpy(out + got, buffer_.get() + offset, chunk);
             got += chunk;
             position_ += static_cast<std::int64_t>(chunk);
             continue;
         }
         if (!SeekFile(position_)) break;
         std::size_t done = 0;
-        if (count - got >= buffer_.size()) {
+        if (count - got >= bufferSize_) {
             // A large read goes straight to the caller.
             const dos::Err err = file_.Read(out + got, count - got, done);
             fileOffset_ = err == 0 ? fileOffset_ + static_cast<std::int64_t>(done) : -1;
@@ -196,7 +209,7 @@ std::size_t DosFileStream::DoRead(void* buffer, std::size_t count) {
             continue;
         }
         bufferLength_ = 0;
-        const dos::Err err = file_.Read(buffer_.data(), buffer_.size(), done);
+        const dos::Err err = file_.Read(Buffer(), bufferSize_, done);
         fileOffset_ = err == 0 ? fileOffset_ + static_cast<std::int64_t>(done) : -1;
         if (!Check(err)) break;
         bufferStart_ = position_;
@@ -223,12 +236,12 @@ std::size_t DosFileStream::DoWrite(const void* buffer, std::size_t count) {
     const auto* in = static_cast<const std::uint8_t*>(buffer);
     std::size_t put = 0;
     while (put < count) {
-        std::size_t chunk = std::min(buffer_.size() - bufferLength_, count - put);
-        std::memcpy(buffer_.data() + bufferLength_, in + put, chunk);
+        std::size_t chunk = std::min(bufferSize_ - bufferLength_, count - put);
+        std::memcpy(Buffer() + bufferLength_, in + put, chunk);
         bufferLength_ += chunk;
         put += chunk;
         position_ += static_cast<std::int64_t>(chunk);
-        if (bufferLength_ == buffer_.size()) {
+        if (bufferLength_ == bufferSize_) {
             if (!FlushWrites()) return 0;
             bufferStart_ = position_;
             writing_ = true;

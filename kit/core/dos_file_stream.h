@@ -7,9 +7,9 @@
 #include "platform/dos/file_services.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kit {
 
@@ -77,6 +77,8 @@ private:
     // Closes what is open and sets the stream up afresh for path with a new buffer.
     void Start(std::string_view path, std::size_t bufferSize);
     bool FlushWrites();
+    // The buffer, made at its first use.
+    std::uint8_t* Buffer();
     // Moves the file to offset unless it stands there already.
     bool SeekFile(std::int64_t offset);
     bool Check(platform::dos::Err err);
@@ -84,7 +86,9 @@ private:
     platform::dos::FileServices* services_;
     platform::dos::File file_;
     std::string path_;
-    std::vector<std::uint8_t> buffer_;
+    std::unique_ptr<std::uint8_t[]> buffer_; // bufferCapacity_ bytes, once made
+    std::size_t bufferSize_ = DefaultStreamBuffer; // the part of it in use
+    std::size_t bufferCapacity_ = 0;
     std::int64_t position_ = 0;    // the stream's position
     std::int64_t fileOffset_ = 0;  // where the file stands; -1 when not known
     std::int64_t bufferStart_ = 0; // file offset of buffer_[0]

@@ -38,11 +38,6 @@ void MemoryStream::Truncate() {
         budget_->Release((blocks_.size() - keep) * blockSize_);
         blocks_.resize(keep);
     }
-    // Bytes after the end in the last block must read as zeros if the stream grows again.
-    if (!blocks_.empty() && size_ % blockSize_ != 0) {
-        std::size_t used = static_cast<std::size_t>(size_ % blockSize_);
-        std::memset(blocks_.back().get() + used, 0, blockSize_ - used);
-    }
 }
 
 std::vector<std::uint8_t> MemoryStream::Bytes() const {
@@ -63,7 +58,8 @@ bool MemoryStream::Grow(std::uint64_t end) {
     std::uint64_t extra = (needed - blocks_.size()) * blockSize_;
     if (!budget_->Reserve(extra)) return false;
     while (blocks_.size() < needed) {
-        std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[blockSize_]());
+        // Not cleared: bytes past the end are never read, and a gap is cleared when written.
+        std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[blockSize_]);
         if (!block) {
             budget_->Release((needed - blocks_.size()) * blockSize_);
             return false;
@@ -101,6 +97,14 @@ std::size_t MemoryStream::DoWrite(const void* buffer, std::size_t count) {
                     : 0;
         Error(StreamWriteError, 8);
     }
+    // A gap between the end and the position reads as zeros.
+    for (std::int64_t at = size_; at < position_ && total > 0;) {
+        const std::size_t offset = static_cast<std::size_t>(at % std::int64_t(blockSize_));
+        const std::size_t chunk = static_cast<std::size_t>(
+            std::min<std::int64_t>(std::int64_t(blockSize_ - offset), position_ - at));
+        std::memset(blocks_[static_cast<std::size_t>(at) / blockSize_].get() + offset, 0, chunk);
+        at += std::int64_t(chunk);
+    }
     const auto* in = static_cast<const std::uint8_t*>(buffer);
     for (std::size_t done = 0; done < total;) {
         std::uint64_t at = static_cast<std::uint64_t>(position_) + done;
@@ -110,7 +114,7 @@ std::size_t MemoryStream::DoWrite(const void* buffer, std::size_t count) {
         done += chunk;
     }
     position_ += static_cast<std::int64_t>(total);
-    size_ = std::max(size_, position_);
+    if (total > 0) size_ = std::max(size_, position_);
     return total;
 }
 

@@ -376,13 +376,18 @@ Err FaultInjector::CreateTemp(P dir, P prefix, File& file, std::string& path, st
     Wrap(file, path);
     return e;
 }
-Err FaultInjector::CreateUnnamed(P dir, File& file) {
-    if (Err e = Check(FaultOp::Create, std::string(dir) + "\\")) {
+Err FaultInjector::HoldDirectory(P dir, HeldDirectory& held) {
+    return inner_.HoldDirectory(dir, held);
+}
+Err FaultInjector::CreateUnnamed(HeldDirectory& dir, P name, File& file) {
+    std::string path = dir.directory;
+    if (path.empty() || path.back() != '\\') path += '\\';
+    if (Err e = Check(FaultOp::Create, path + std::string(name))) {
         file.Close();
         return e;
     }
-    Err e = inner_.CreateUnnamed(dir, file);
-    Wrap(file, std::string(dir));
+    Err e = inner_.CreateUnnamed(dir, name, file);
+    Wrap(file, path);
     return e;
 }
 std::vector<char> FaultInjector::MappedDrives() { return inner_.MappedDrives(); }

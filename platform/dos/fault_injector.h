@@ -64,7 +64,8 @@ public:
     Err SetLabel(char drive, P label) override;
     Err CreateTemp(P dir, P prefix, File& file, std::string& path,
                    std::uint8_t attr = 0) override;
-    Err CreateUnnamed(P dir, File& file) override;
+    Err HoldDirectory(P dir, HeldDirectory& held) override;
+    Err CreateUnnamed(HeldDirectory& dir, P name, File& file) override;
     std::vector<char> MappedDrives() override;
     Err GetDriveStatus(char drive, DriveStatus& status) override;
     char CurrentDrive() override;

@@ -169,6 +169,29 @@ public:
     std::string directory;              // the searched directory, normalised
 };
 
+// Backend state of a held directory.
+class HeldDirectoryState {
+public:
+    virtual ~HeldDirectoryState() = default;
+};
+
+// A directory resolved once and held for making new files in it (FileServices::HoldDirectory),
+// for the length of one operation: while held it stays that directory, wherever it is moved.
+// Released by Close or in its destructor; files made in it may outlive it.
+class HeldDirectory {
+public:
+    HeldDirectory() = default;
+    HeldDirectory(HeldDirectory&&) noexcept = default;
+    HeldDirectory& operator=(HeldDirectory&&) noexcept = default;
+    ~HeldDirectory() = default;
+
+    bool IsOpen() const { return state != nullptr; }
+    void Close() { state.reset(); }
+
+    std::shared_ptr<HeldDirectoryState> state; // the backend's; nobody else touches it
+    std::string directory;                     // the held directory, normalised
+};
+
 // Kinds of drive the map gives.
 enum class DriveKind { None, Host, Diskette };
 
@@ -234,11 +257,20 @@ public:
     // attr's hidden, system and archive bits are stored on it.
     virtual Err CreateTemp(P dir, P prefix, File& file, std::string& path,
                            std::uint8_t attr = 0) = 0;
-    // A new file in dir without a name, open for reading and writing, that nobody sees until
-    // File::LinkAs names it; closed unnamed, it is gone, even when the program is killed.
-    // 1 where the host cannot make one (diskettes, some file systems): CreateTemp serves then.
-    virtual Err CreateUnnamed(P dir, File& file) {
+    // Holds dir for making new files in it by CreateUnnamed. 1 where the host cannot make a
+    // file without a name there (diskettes): CreateTemp serves then.
+    virtual Err HoldDirectory(P dir, HeldDirectory& held) {
         (void)dir;
+        held.Close();
+        return ErrCode::InvalidFunction;
+    }
+    // A new file for name in a held directory, without a name, open for reading and writing,
+    // that nobody sees until File::LinkAs names it; closed unnamed, it is gone, even when the
+    // program is killed. 80 when an entry of that name (or, on a case-blind drive, a
+    // case-blind match) is there, and nothing is made. 1 where the file system cannot make
+    // one: CreateTemp serves then.
+    virtual Err CreateUnnamed(HeldDirectory& dir, P name, File& file) {
+        (void)dir, (void)name;
         file.Close();
         return ErrCode::InvalidFunction;
     }

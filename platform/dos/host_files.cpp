@@ -122,6 +122,15 @@ Err CopyRange(int in, off_t inAt, off_t outAt, std::uint64_t count, std::uint64_
     return ErrCode::Ok;
 }
 
+// A directory held for making new files: its descriptor (O_PATH, resolved beneath the root
+// when held), its identity, and the DOS path its files are named under.
+struct HostHeldDirectory : HeldDirectoryState {
+    DriveRecord* drive = nullptr;
+    HostId id;
+    Fd fd;
+    std::string prefix; // the directory's DOS path ending in a backslash
+};
+
 class HostFileHandle : public FileHandle {
 public:
     HostFileHandle(HostState* s, int fd, std::string path) : state_(s), fd_(fd), path_(path) {
@@ -234,6 +243,7 @@ public:
         if (!UnpackTime(packed, t))
             return ErrCode::InvalidParameter;
         pendingTime_ = packed;
+        pendingUnix_ = t;
         return ErrCode::Ok;
     }
 
@@ -307,14 +317,14 @@ public:
     }
 
     Err LinkAs(std::string_view name, std::uint8_t attr) override {
-        if (fd_ < 0 || !unnamedDir_.Valid() || state_ == nullptr || drive_ == nullptr)
+        if (fd_ < 0 || !unnamedDir_ || state_ == nullptr || drive_ == nullptr)
             return ErrCode::InvalidFunction;
         const std::string taken(name);
         if (!drive_->spec.caseSensitive) {
             // A case-blind match counts as the name taken; the link itself refuses the exact
             // name.
             std::vector<std::string> matches;
-            state_->index.Lookup(unnamedDir_.Get(), unnamedDirId_, taken, matches);
+            state_->index.Lookup(unnamedDir_->fd.Get(), unnamedDir_->id, taken, matches);
             if (!matches.empty()) return ErrCode::FileExists;
         }
         // The archive bit alone is what a new file shows without a stored value.
@@ -330,25 +340,25 @@ public:
         }
         if ((attr & Attr::ReadOnly) && ::fchmod(fd_, st.st_mode & 07777 & ~mode_t(0222)) != 0)
             return ErrorFromErrno(errno, ErrContext::Write);
-        int r = ::linkat(fd_, "", unnamedDir_.Get(), taken.c_str(), AT_EMPTY_PATH);
+        const int dirFd = unnamedDir_->fd.Get();
+        int r = ::linkat(fd_, "", dirFd, taken.c_str(), AT_EMPTY_PATH);
         if (r != 0 && errno != EEXIST) {
             const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-            r = ::linkat(AT_FDCWD, self.c_str(), unnamedDir_.Get(), taken.c_str(),
+            r = ::linkat(AT_FDCWD, self.c_str(), dirFd, taken.c_str(),
                          AT_SYMLINK_FOLLOW);
         }
         if (r != 0)
             return errno == EEXIST ? ErrCode::FileExists
                                    : ErrorFromErrno(errno, ErrContext::Create);
-        state_->index.Added(unnamedDir_.Get(), unnamedDirId_, taken);
-        unnamedDir_.Reset();
+        state_->index.Added(dirFd, unnamedDir_->id, taken);
+        unnamedDir_.reset();
         wrote_ = false; // its bits are stored already
         path_ += taken;
         return ErrCode::Ok;
     }
 
     Err ApplyTime() {
-        std::time_t t = 0;
-        UnpackTime(*pendingTime_, t);
+        const std::time_t t = pendingUnix_;
         struct timespec times[2];
         times[0].tv_nsec = UTIME_OMIT;
         times[0].tv_sec = 0;
@@ -361,8 +371,7 @@ public:
     DriveRecord* drive_ = nullptr;
     std::optional<HostId> id_;              // the file's identity, once known
     std::optional<std::uint64_t> openSize_; // its size at the open, until the first change
-    Fd unnamedDir_;                         // made unnamed in this directory and not named yet
-    HostId unnamedDirId_;
+    std::shared_ptr<HostHeldDirectory> unnamedDir_; // made unnamed in it and not named yet
     int fd_;
     std::string path_;
     unsigned ticket_ = 0;
@@ -370,6 +379,7 @@ public:
     bool wrote_ = false;
     bool readOnlyAtClose_ = false;
     std::optional<std::uint32_t> pendingTime_;
+    std::time_t pendingUnix_ = 0; // pendingTime_ as the host counts time
 };
 
 unsigned AccessBits(unsigned access) { return access == 0 ? 1 : access == 1 ? 2 : 3; }
@@ -593,8 +603,8 @@ Err DosServices::CreateTemp(P dir, P prefix, File& file, std::string& path, std:
     return ErrCode::AccessDenied;
 }
 
-Err DosServices::CreateUnnamed(P dir, File& file) {
-    file.Close();
+Err DosServices::HoldDirectory(P dir, HeldDirectory& held) {
+    held.Close();
     HostState& s = *state_;
     // The directory resolved as the holder of a last part that is not looked up.
     Resolved r;
@@ -606,8 +616,42 @@ Err DosServices::CreateUnnamed(P dir, File& file) {
     if (e == ErrCode::FileNotFound) return ErrCode::PathNotFound;
     if (e != ErrCode::Ok) return e;
     if (r.drive->spec.readOnly) return ErrCode::WriteProtected;
-    Fd dirFd = std::move(r.parent);
-    int fd = ::openat(dirFd.Get(), ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+    auto state = std::make_shared<HostHeldDirectory>();
+    state->drive = r.drive;
+    state->id = r.parentId;
+    state->fd = std::move(r.parent);
+    r.parts.pop_back();
+    held.directory = r.DosPath();
+    state->prefix = held.directory + (r.parts.empty() ? "" : "\\");
+    held.state = std::move(state);
+    return ErrCode::Ok;
+}
+
+Err DosServices::CreateUnnamed(HeldDirectory& held, P name, File& file) {
+    file.Close();
+    HostState& s = *state_;
+    auto dir = std::dynamic_pointer_cast<HostHeldDirectory>(held.state);
+    if (!dir) return ErrCode::InvalidHandle;
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of("\\/") != std::string_view::npos)
+        return ErrCode::PathNotFound;
+    if (HasWildcards(name)) return ErrCode::WildcardsNotAllowed;
+    if (name.size() > 255) return ErrCode::NameTooLong;
+    const int dirFd = dir->fd.Get();
+    const std::string taken(name);
+    if (dir->drive->spec.caseSensitive) {
+        struct stat st {};
+        if (::fstatat(dirFd, taken.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            return ErrCode::FileExists;
+        if (errno != ENOENT) return ErrorFromErrno(errno, ErrContext::Create);
+    } else {
+        // The name index knows every name of the directory, the exact one too: a miss it
+        // trusts costs no lookup of the name on the host.
+        std::vector<std::string> matches;
+        s.index.Lookup(dirFd, dir->id, taken, matches, true);
+        if (!matches.empty()) return ErrCode::FileExists;
+    }
+    int fd = ::openat(dirFd, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
     if (fd < 0) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == ENOENT)
             return ErrCode::InvalidFunction; // the file system cannot: a named temporary
@@ -615,14 +659,12 @@ Err DosServices::CreateUnnamed(P dir, File& file) {
     }
     struct stat st {};
     ::fstat(fd, &st);
-    r.parts.pop_back();
-    auto h = std::make_unique<HostFileHandle>(&s, fd, r.DosPath() + (r.parts.empty() ? "" : "\\"));
-    h->drive_ = r.drive;
+    auto h = std::make_unique<HostFileHandle>(&s, fd, dir->prefix);
+    h->drive_ = dir->drive;
     h->writable_ = true;
     h->ticket_ = s.shares.Add(IdOf(st), 3, 0);
     h->id_ = IdOf(st);
-    h->unnamedDirId_ = r.parentId;
-    h->unnamedDir_ = std::move(dirFd);
+    h->unnamedDir_ = std::move(dir);
     file = File(std::move(h));
     return ErrCode::Ok;
 }

@@ -89,7 +89,7 @@ NameIndex::Entry* NameIndex::Build(int dirFd, const HostId& dirId) {
 }
 
 void NameIndex::Lookup(int dirFd, const HostId& dirId, std::string_view name,
-                       std::vector<std::string>& matches) {
+                       std::vector<std::string>& matches, bool withExact) {
     matches.clear();
     std::string key = FoldName(name);
     auto it = entries_.find(dirId);
@@ -123,7 +123,7 @@ void NameIndex::Lookup(int dirFd, const HostId& dirId, std::string_view name,
         if (hit != e->names.end()) {
             struct stat st {};
             for (const auto& n : hit->second) {
-                if (n == name)
+                if (n == name && !withExact)
                     continue;
                 if (::fstatat(dirFd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
                     matches.push_back(n);

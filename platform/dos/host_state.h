@@ -67,9 +67,10 @@ struct DriveRecord {
 // Folded name to on-disk names, per directory, for case-blind lookups.
 class NameIndex {
 public:
-    // The on-disk names in the directory that fold equal to name (never the exact name).
+    // The on-disk names in the directory that fold equal to name; the exact name too only
+    // when withExact.
     void Lookup(int dirFd, const HostId& dirId, std::string_view name,
-                std::vector<std::string>& matches);
+                std::vector<std::string>& matches, bool withExact = false);
     // The layer's own changes of a directory (dirFd), kept in its entry. The directory's
     // times read right after the change are remembered: while they stay, nobody else changed
     // the directory, so a copy into it does not read it again for every file.

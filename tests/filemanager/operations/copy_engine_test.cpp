@@ -123,6 +123,13 @@ std::vector<MatrixRow> Matrix() {
          {FileAnswer::Cancel},
          {{30, 5, ASource, Fail}},
          false},
+        {"the new second file cannot be made, then Cancel",
+         fault(dos::FaultOp::Create, "D:\\DST\\b.txt", 5, 0),
+         0,
+         {FileAnswer::Yes, FileAnswer::Cancel},
+         {{-2, 9, A, Ask}, {5, FileOp::Create, "D:\\DST\\b.txt", FileButtons::CancelRetry}},
+         false,
+         true},
         {"the replacement cannot take the name",
          fault(dos::FaultOp::Replace, A, 5, 0),
          0,
@@ -217,6 +224,19 @@ TEST_F(CopyEngineTest, AProtectedTargetThatCannotBeReplacedIsReportedAndStays) {
     EXPECT_EQ(Attributes(A) & FileAttr::Protection, FileAttr::ReadOnly);
     EXPECT_TRUE(drives.HostExists("c/SRC/a.txt"));
     EXPECT_EQ(TempFiles("d/DST"), 0);
+}
+
+TEST_F(CopyEngineTest, ANewFileThatCouldNotBeMadeIsMadeOnRetry) {
+    Fault(dos::FaultOp::Create, "D:\\DST\\b.txt", 5, 0, 1);
+    errors.Answers = {FileAnswer::Yes, FileAnswer::Retry};
+    EXPECT_TRUE(dst->CopyFiles(*list, false, progress));
+    EXPECT_EQ(CallsOf(errors),
+              (std::vector<Call>{{-2, 9, A, Ask},
+                                 {5, FileOp::Create, "D:\\DST\\b.txt", FileButtons::CancelRetry}}));
+    EXPECT_TRUE(Content("d/DST/b.txt") == Pattern(3000, 'b'));
+    EXPECT_EQ(Time("D:\\DST\\b.txt"), Time("C:\\SRC\\b.txt"));
+    EXPECT_EQ(TempFiles("d/DST"), 0);
+    ExpectIdle();
 }
 
 TEST_F(CopyEngineTest, AnExistingDirectoryOfTheNameIsSkipped) {

@@ -125,6 +125,23 @@ TEST(MemoryStreamTest, BudgetLimitsGrowthAndTruncateGivesBlocksBack) {
     EXPECT_EQ(budget.Used(), 0u);
 }
 
+TEST(MemoryStreamTest, AWritePastTheEndThatGetsNoBlockLeavesTheSizeAlone) {
+    MemoryBudget budget(16);
+    MemoryStream s(16, &budget);
+    s.WriteU8(1);
+    // Past the held block, with no budget left: nothing is written and the size stays.
+    s.Seek(100);
+    EXPECT_FALSE(s.Write("abc", 3));
+    EXPECT_EQ(s.Status, StreamWriteError);
+    EXPECT_EQ(s.GetSize(), 1);
+    s.ClearError();
+    s.Seek(0);
+    std::uint8_t all[8] = {};
+    s.Read(all, 1);
+    EXPECT_EQ(all[0], 1);
+    EXPECT_FALSE(s.Read(all, 8)) << "bytes past the end were read";
+}
+
 TEST(MemoryStreamTest, CopyFromMovesBytesAndStopsAtTheSourceEnd) {
     std::vector<std::uint8_t> data(10000);
     for (std::size_t i = 0; i < data.size(); ++i)

@@ -293,4 +293,112 @@ TEST_F(Files, FreeSpaceAndLabels) {
     EXPECT_EQ(label, "");
 }
 
+
+// New files made without a name in a held directory: the name checked when made, nothing seen
+// until linked, and the directory held wherever it is moved.
+class HeldDirectories : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(map.Ok()) << map.Error();
+        std::filesystem::create_directories(map.Host("c/OUT"));
+    }
+    FileServices& dos() { return map.Services(); }
+    // Makes name in held with text and links it; the first error.
+    Err Make(HeldDirectory& held, std::string_view name, std::string_view text) {
+        File f;
+        if (Err e = dos().CreateUnnamed(held, name, f)) return e;
+        std::size_t n = 0;
+        if (Err e = f.Write(text.data(), text.size(), n)) return e;
+        if (Err e = f.LinkAs(name, Attr::Archive)) return e;
+        return f.Close();
+    }
+    std::string HostText(const std::string& rel) {
+        std::ifstream in(map.Host(rel), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    // E: is C: taken case-sensitively.
+    ScopedDriveMap map{"C:=%T/c;E:[case]=%T/c;R:[ro]=%T/r;A:[1440]=%T/a.img"};
+};
+
+TEST_F(HeldDirectories, NamesTakenAreRefusedBeforeAnythingIsMade) {
+    std::ofstream(map.Host("c/OUT/Taken.txt")) << "old";
+    HeldDirectory blind, exact;
+    ASSERT_EQ(dos().HoldDirectory("C:\\out", blind), 0);
+    ASSERT_EQ(dos().HoldDirectory("E:\\OUT", exact), 0);
+    EXPECT_EQ(blind.directory, "C:\\OUT");
+    struct Row {
+        HeldDirectory* held;
+        const char* name;
+        Err expected;
+    } rows[] = {
+        {&blind, "Taken.txt", 80}, // the exact name
+        {&blind, "TAKEN.TXT", 80}, // a case-blind match
+        {&exact, "Taken.txt", 80},
+        {&exact, "TAKEN.TXT", 0},  // another name on a case-sensitive drive
+        {&blind, "new.txt", 0},
+        {&blind, "a*.txt", 46},
+        {&blind, "..", 3},
+        {&blind, "sub\\x.txt", 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        File f;
+        EXPECT_EQ(dos().CreateUnnamed(*row.held, row.name, f), row.expected);
+        EXPECT_EQ(f.IsOpen(), row.expected == 0);
+    }
+    EXPECT_EQ(HostText("c/OUT/Taken.txt"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(map.Host("c/OUT")), {}), 1)
+        << "a refused or unlinked file was left in the directory";
+    EXPECT_EQ(dos().OpenHandleCount(), 0u);
+}
+
+TEST_F(HeldDirectories, FilesAreSeenOnlyOnceLinkedAndTheLinkStillChecksTheName) {
+    HeldDirectory held;
+    ASSERT_EQ(dos().HoldDirectory("C:\\OUT", held), 0);
+    File f;
+    ASSERT_EQ(dos().CreateUnnamed(held, "a.txt", f), 0);
+    std::size_t n = 0;
+    ASSERT_EQ(f.Write("data", 4, n), 0);
+    EXPECT_FALSE(std::filesystem::exists(map.Host("c/OUT/a.txt")));
+    // Another process makes a twin meanwhile: the link refuses it and the file stays unnamed.
+    std::ofstream(map.Host("c/OUT/A.TXT")) << "theirs";
+    EXPECT_EQ(f.LinkAs("a.txt", Attr::Archive), 80);
+    ASSERT_EQ(f.LinkAs("b.txt", Attr::Archive), 0);
+    EXPECT_EQ(f.Close(), 0);
+    EXPECT_EQ(HostText("c/OUT/b.txt"), "data");
+    EXPECT_EQ(HostText("c/OUT/A.TXT"), "theirs");
+    // Files made after the hold is given up still take their names.
+    ASSERT_EQ(dos().CreateUnnamed(held, "c.txt", f), 0);
+    held.Close();
+    ASSERT_EQ(f.Write("late", 4, n), 0);
+    EXPECT_EQ(f.LinkAs("c.txt", Attr::Archive), 0);
+    EXPECT_EQ(f.Close(), 0);
+    EXPECT_EQ(HostText("c/OUT/c.txt"), "late");
+}
+
+TEST_F(HeldDirectories, AHeldDirectoryIsFollowedWhereItIsMoved) {
+    HeldDirectory held;
+    ASSERT_EQ(dos().HoldDirectory("C:\\OUT", held), 0);
+    std::filesystem::rename(map.Host("c/OUT"), map.Host("c/MOVED"));
+    ASSERT_EQ(Make(held, "x.txt", "here"), 0);
+    EXPECT_EQ(HostText("c/MOVED/x.txt"), "here");
+}
+
+TEST_F(HeldDirectories, WhatCannotBeHeld) {
+    HeldDirectory held;
+    EXPECT_EQ(dos().HoldDirectory("C:\\NONE", held), 3);
+    EXPECT_EQ(dos().HoldDirectory("C:\\NONE\\DEEPER", held), 3);
+    std::filesystem::create_directories(map.Host("r"));
+    EXPECT_EQ(dos().HoldDirectory("R:\\", held), 19);
+    EXPECT_EQ(dos().HoldDirectory("A:\\", held), 1); // a diskette: temporary names serve
+    EXPECT_FALSE(held.IsOpen());
+    // The root is held as any directory.
+    ASSERT_EQ(dos().HoldDirectory("C:\\", held), 0);
+    EXPECT_EQ(held.directory, "C:\\");
+    ASSERT_EQ(Make(held, "top.txt", "t"), 0);
+    EXPECT_EQ(HostText("c/top.txt"), "t");
+}
+
 } // namespace
