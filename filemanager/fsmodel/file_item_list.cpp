@@ -78,6 +78,9 @@ void FileItemList::Error(int code, int info) {
 
 bool FileItemList::Add(std::unique_ptr<FileItem> item) {
     std::unique_ptr<kit::Object> object = std::move(item);
+    // Reading order: each item goes after the others (before them, descending) with no
+    // search for its place.
+    if (sortKey == SortUnsorted) return AtInsert(descending ? 0 : Count(), object);
     return Insert(object);
 }
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <set>
+#include <unordered_set>
 #include <string>
 
 namespace norp {
@@ -35,7 +35,7 @@ struct ProgressRecord {
     std::uint8_t FormatStage = 0;
     // The files this operation made: they are never replaced without asking, even after All
     // (two sources whose names differ only in case would otherwise overwrite each other).
-    std::set<platform::dos::HostId> CreatedFiles;
+    std::unordered_set<platform::dos::HostId, platform::dos::HostIdHash> CreatedFiles;
 };
 
 // Calls the record's callback with its owner; true = cancelled. No callback: false.

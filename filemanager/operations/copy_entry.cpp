@@ -64,7 +64,10 @@ std::string CopyEntry::GetSourcePath() const {
 }
 
 std::string CopyEntry::GetTargetPath() const {
-    return (parent != nullptr ? parent->GetPath() : std::string()) + "\\" + name;
+    // The target directory is locked while its files are copied: its path stays.
+    if (targetPath_.empty())
+        targetPath_ = (parent != nullptr ? parent->GetPath() : std::string()) + "\\" + name;
+    return targetPath_;
 }
 
 std::uint16_t CopyEntry::FailureButtons() const {

@@ -95,6 +95,7 @@ private:
     int MoveData();
 
     std::string tempPath_;
+    mutable std::string targetPath_; // GetTargetPath, once asked
     kit::DosFileStream* directSource_ = nullptr;
     std::uint64_t directLeft_ = 0;
     std::uint16_t readButtons_ = 0;

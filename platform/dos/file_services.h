@@ -20,6 +20,14 @@ struct HostId {
     auto operator<=>(const HostId&) const = default;
 };
 
+// A hash of host identities, for unordered containers.
+struct HostIdHash {
+    std::size_t operator()(const HostId& id) const noexcept {
+        return std::size_t((id.ino ^ (id.dev << 40) ^ (id.dev >> 24) ^ (id.key << 20)) *
+                           0x9E3779B97F4A7C15ull);
+    }
+};
+
 // Attribute bits as DOS reports them.
 namespace Attr {
 constexpr std::uint8_t ReadOnly = 0x01;

@@ -17,7 +17,8 @@ unsigned ListingPool::DefaultWorkers() {
     CPU_ZERO(&set);
     unsigned n = sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set))
                                                              : std::thread::hardware_concurrency();
-    return std::clamp(n, 1u, MaxWorkers);
+    // On one processor a worker could only take turns with the search: it reads itself.
+    return n <= 1 ? 0u : std::min(n, MaxWorkers);
 }
 
 ListingPool::ListingPool(unsigned workers) {

@@ -32,7 +32,8 @@ public:
     ListingPool& operator=(const ListingPool&) = delete;
 
     unsigned Workers() const { return unsigned(threads_.size()); }
-    // The workers a pool gets: one for each processor this process may run on, at most 8.
+    // The workers a pool gets: one for each processor this process may run on, at most 8;
+    // none when it may run on one only.
     static unsigned DefaultWorkers();
 
     // Queues a task that is not queued or running.
