@@ -138,8 +138,10 @@ private:
     }
     FileEnd CopyDirectly(FileItem& item, bool several, std::string_view newName,
                          std::unique_ptr<kit::DosFileStream> source, std::int64_t size);
-    FileEnd CopyBuffered(FileItem& item, bool several, std::string_view newName,
-                         std::unique_ptr<kit::DosFileStream> source, std::int64_t size);
+    // itemPath: the item's path.
+    FileEnd CopyBuffered(const std::string& itemPath, FileItem& item, bool several,
+                         std::string_view newName, std::unique_ptr<kit::DosFileStream> source,
+                         std::int64_t size);
 
     DirectoryNode& target_;
     bool moving_;
@@ -166,7 +168,7 @@ FileEnd FileCopier::Copy(FileItem& item, bool several, std::string_view newName)
     const std::int64_t size = source->GetSize();
     if (MovesDirectly(size, itemPath, target_.GetPath()))
         return CopyDirectly(item, several, newName, std::move(source), size);
-    return CopyBuffered(item, several, newName, std::move(source), size);
+    return CopyBuffered(itemPath, item, several, newName, std::move(source), size);
 }
 
 FileEnd FileCopier::CopyDirectly(FileItem& item, bool several, std::string_view newName,
@@ -195,9 +197,9 @@ FileEnd FileCopier::CopyDirectly(FileItem& item, bool several, std::string_view 
     return Batch(std::move(entry));
 }
 
-FileEnd FileCopier::CopyBuffered(FileItem& item, bool several, std::string_view newName,
+FileEnd FileCopier::CopyBuffered(const std::string& itemPath, FileItem& item, bool several,
+                                 std::string_view newName,
                                  std::unique_ptr<kit::DosFileStream> source, std::int64_t size) {
-    const std::string itemPath = item.GetPath();
     const std::size_t block = BufferBlock(size);
     std::unique_ptr<MemoryCopyStream> buffer;
     while (!(buffer = MakeBuffer(block))) {

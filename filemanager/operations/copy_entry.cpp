@@ -63,7 +63,7 @@ std::string CopyEntry::GetSourcePath() const {
     return (sourceDir != nullptr ? sourceDir->GetPath() : std::string()) + "\\" + name;
 }
 
-std::string CopyEntry::GetTargetPath() const {
+const std::string& CopyEntry::GetTargetPath() const {
     // The target directory is locked while its files are copied: its path stays.
     if (targetPath_.empty())
         targetPath_ = (parent != nullptr ? parent->GetPath() : std::string()) + "\\" + name;
@@ -84,7 +84,7 @@ void CopyEntry::Discard() {
 }
 
 std::uint8_t CopyEntry::AskReplace(std::uint8_t old) {
-    const std::string target = GetTargetPath();
+    const std::string& target = GetTargetPath();
     dos::HostId id;
     const bool ours = HostIdentity(target, id) && progress->CreatedFiles.count(id) != 0;
     std::uint8_t answer = FileAnswer::Yes;
@@ -304,7 +304,7 @@ std::uint8_t CopyEntry::Finish(bool stamp) {
 }
 
 std::uint8_t CopyEntry::FinishUnnamed() {
-    const std::string target = GetTargetPath();
+    const std::string& target = GetTargetPath();
     int e = output->LinkAs(name, attributes & FileAttr::Changeable);
     if (e == dos::ErrCode::FileExists) return ReplaceNameTaken();
     bool named = e == 0;
@@ -366,7 +366,7 @@ std::uint8_t CopyEntry::ReplaceNameTaken() {
 }
 
 std::uint8_t CopyEntry::PutInPlace() {
-    const std::string target = GetTargetPath();
+    const std::string& target = GetTargetPath();
     const std::uint8_t wanted = attributes & FileAttr::Changeable;
     std::uint16_t op = FileOp::Write;
     std::uint8_t now = 0;

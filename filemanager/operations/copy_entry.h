@@ -60,7 +60,7 @@ public:
     // the next piece. OK, or the answer that ended it (No: this file is skipped).
     virtual std::uint8_t Write(bool final);
     virtual std::string GetSourcePath() const;
-    virtual std::string GetTargetPath() const;
+    const std::string& GetTargetPath() const;
     // The buffer (up to its position) appended to the target; 0 or the error.
     virtual int WriteData();
 
