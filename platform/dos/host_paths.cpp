@@ -129,6 +129,7 @@ Err HostState::ResolveText(std::string_view path, std::string_view base, bool wi
         r.parts = baseParts;
     else
         r.parts = d->cwd;
+    r.parts.reserve(r.parts.size() + 4); // most paths are a few parts: one allocation
     AddComponents(rest, r.parts);
     r.isRoot = r.parts.empty();
 

@@ -4,6 +4,7 @@
 
 #include "platform/dos/wildcard.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cctype>
@@ -282,7 +283,7 @@ static unsigned Denied(unsigned share) {
 }
 
 bool ShareTable::Allows(const HostId& id, unsigned access, unsigned share) const {
-    for (const auto& [ticket, e] : entries_) {
+    for (const Entry& e : entries_) {
         if (e.id != id)
             continue;
         if ((Denied(e.share) & access) || (Denied(share) & e.access))
@@ -293,14 +294,18 @@ bool ShareTable::Allows(const HostId& id, unsigned access, unsigned share) const
 
 unsigned ShareTable::Add(const HostId& id, unsigned access, unsigned share) {
     unsigned t = next_++;
-    entries_[t] = Entry{id, access, share};
+    entries_.push_back(Entry{t, id, access, share});
     return t;
 }
 
-void ShareTable::Remove(unsigned ticket) { entries_.erase(ticket); }
+void ShareTable::Remove(unsigned ticket) {
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const Entry& e) { return e.ticket == ticket; });
+    if (it != entries_.end()) entries_.erase(it);
+}
 
 bool ShareTable::IsOpen(const HostId& id) const {
-    for (const auto& [ticket, e] : entries_)
+    for (const Entry& e : entries_)
         if (e.id == id)
             return true;
     return false;

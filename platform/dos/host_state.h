@@ -151,10 +151,11 @@ public:
 
 private:
     struct Entry {
+        unsigned ticket;
         HostId id;
         unsigned access, share;
     };
-    std::map<unsigned, Entry> entries_;
+    std::vector<Entry> entries_; // in ticket order; few files are open at once
     unsigned next_ = 1;
 };
 
