@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <span>
 
 namespace norp {
 
@@ -129,7 +130,10 @@ std::uint8_t CopyEntry::Write(bool final) {
             if (e == 0) {
                 unnamed_ = true;
                 output = std::make_unique<DosCopyStream>();
-                output->Adopt(std::move(file), GetTargetPath(), 4 * CopyBlockMax);
+                // Blocks of the buffer as large as the stream's own go out without a copy.
+                output->Adopt(std::move(file), GetTargetPath(),
+                              data ? std::min(4 * CopyBlockMax, data->BlockSize())
+                                   : 4 * CopyBlockMax);
                 break;
             }
             if (e != dos::ErrCode::FileExists && e != dos::ErrCode::InvalidFunction) {
@@ -272,8 +276,21 @@ int CopyEntry::MoveData() {
 
 int CopyEntry::WriteData() {
     const std::int64_t n = data->GetPos();
-    data->Seek(0);
-    output->CopyFrom(*data, n);
+    if (unnamed_) {
+        // A new file on a host drive: the blocks go out as they are held.
+        std::int64_t left = n;
+        for (std::size_t i = 0; left > 0 && output->Ok(); ++i) {
+            const std::span<const std::uint8_t> block = data->Block(i);
+            if (block.empty()) break;
+            const auto length = static_cast<std::size_t>(
+                std::min<std::int64_t>(left, static_cast<std::int64_t>(block.size())));
+            output->Write(block.data(), length);
+            left -= static_cast<std::int64_t>(length);
+        }
+    } else {
+        data->Seek(0);
+        output->CopyFrom(*data, n);
+    }
     // What the stream still buffers goes out now, so a full disk shows as a write error.
     output->Flush();
     if (!data->Ok()) return StreamFailure(*data);

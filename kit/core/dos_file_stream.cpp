@@ -234,6 +234,17 @@ std::size_t DosFileStream::DoWrite(const void* buffer, std::size_t count) {
         writing_ = true;
     }
     const auto* in = static_cast<const std::uint8_t*>(buffer);
+    if (bufferLength_ == 0 && count >= bufferSize_) {
+        // Nothing is pending: a large write goes straight to the file.
+        if (!SeekFile(position_)) return 0;
+        std::size_t done = 0;
+        const dos::Err err = file_.Write(in, count, done);
+        fileOffset_ = err == 0 ? fileOffset_ + static_cast<std::int64_t>(done) : -1;
+        position_ += static_cast<std::int64_t>(done);
+        bufferStart_ = position_;
+        if (err != 0) Error(StreamError, err);
+        return done;
+    }
     std::size_t put = 0;
     while (put < count) {
         std::size_t chunk = std::min(bufferSize_ - bufferLength_, count - put);

@@ -40,6 +40,14 @@ void MemoryStream::Truncate() {
     }
 }
 
+std::span<const std::uint8_t> MemoryStream::Block(std::size_t i) const {
+    const std::uint64_t start = std::uint64_t(i) * blockSize_;
+    if (i >= blocks_.size() || start >= static_cast<std::uint64_t>(size_)) return {};
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(blockSize_, static_cast<std::uint64_t>(size_) - start));
+    return {blocks_[i].get(), n};
+}
+
 std::vector<std::uint8_t> MemoryStream::Bytes() const {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(size_));
     for (std::size_t done = 0; done < out.size();) {

@@ -28,6 +28,9 @@ public:
 
     std::size_t BlockSize() const { return blockSize_; }
     std::size_t BlockCount() const { return blocks_.size(); }
+    // The bytes block i holds up to the end of the stream (none past it), to be written
+    // out without a copy.
+    std::span<const std::uint8_t> Block(std::size_t i) const;
     // A copy of the bytes held.
     std::vector<std::uint8_t> Bytes() const;
 

@@ -59,6 +59,44 @@ TEST(DosFileStreamTest, WritesReadsAndSeeksThroughTheBuffer) {
     EXPECT_EQ(in.Status, StreamReadError);
 }
 
+TEST(DosFileStreamTest, LargeWritesGoStraightOutAndSmallOnesKeepTheirPlace) {
+    platform::dos::ScopedDriveMap map;
+    ASSERT_TRUE(map.Ok()) << map.Error();
+    std::string model;
+    auto bytes = [](std::size_t n, char first) {
+        std::string b(n, ' ');
+        for (std::size_t i = 0; i < n; ++i)
+            b[i] = static_cast<char>(first + i % 26);
+        return b;
+    };
+    {
+        DosFileStream out("C:\\MIX.BIN", StreamCreate, 16);
+        ASSERT_TRUE(out.Ok());
+        // Pending bytes first, then large writes: all keep their order.
+        const std::string a = bytes(5, 'a'), b = bytes(40, 'A'), c = bytes(40, 'a'), d = bytes(3, 'A');
+        out.Write(a.data(), a.size());
+        out.Write(b.data(), b.size());
+        out.Flush();
+        out.Write(c.data(), c.size()); // nothing pending: straight to the file
+        EXPECT_EQ(out.GetPos(), 85);
+        out.Seek(20);
+        out.Write(d.data(), d.size()); // back inside what went out directly
+        model = a + b + c;
+        model.replace(20, 3, d);
+        EXPECT_EQ(out.GetSize(), 85);
+        out.Seek(60);
+        EXPECT_EQ(out.ReadU8(), static_cast<std::uint8_t>(model[60]));
+        EXPECT_TRUE(out.Ok());
+    }
+    EXPECT_EQ(HostFile(map, "c/MIX.BIN"), model);
+    // A large write the file refuses is the stream's error.
+    DosFileStream in("C:\\MIX.BIN", StreamOpenRead, 16);
+    const std::string big = bytes(64, 'x');
+    EXPECT_FALSE(in.Write(big.data(), big.size()));
+    EXPECT_EQ(in.Status, StreamError);
+    EXPECT_EQ(HostFile(map, "c/MIX.BIN"), model);
+}
+
 TEST(DosFileStreamTest, FailedOpenIsAnInitErrorAndTheStreamCanBeReopened) {
     platform::dos::ScopedDriveMap map;
     ASSERT_TRUE(map.Ok()) << map.Error();
