@@ -133,7 +133,8 @@ struct HostHeldDirectory : HeldDirectoryState {
 
 class HostFileHandle : public FileHandle {
 public:
-    HostFileHandle(HostState* s, int fd, std::string path) : state_(s), fd_(fd), path_(path) {
+    HostFileHandle(HostState* s, int fd, std::string path)
+        : state_(s), fd_(fd), path_(std::move(path)) {
         if (state_)
             ++state_->openHandles;
     }
@@ -388,13 +389,48 @@ unsigned AccessBits(unsigned access) { return access == 0 ? 1 : access == 1 ? 2 
 // exact name and none is a link (what the walk would open too); true when that decided the
 // open, its result in e. Anything else (a name found only case-blind, a link, a directory, a
 // special file, a read-only drive) is left to the walk, with its own errors.
+// The path below the drive's root, with '/' between its parts, of a path in the form the
+// resolution would give it back ("C:\DIR\NAME": a drive letter, one backslash between parts,
+// none of them empty, ".", ".." or over 255 bytes, no '/' and no wildcard); false for any other
+// path, which the resolution of its text takes.
+bool CanonicalRelative(std::string_view path, std::string& rel) {
+    if (path.size() < 4 || path[1] != ':' || path[2] != '\\') return false;
+    rel.assign(path.substr(3));
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= rel.size(); ++i) {
+        if (i < rel.size() && rel[i] != '\\') {
+            if (rel[i] == '/' || rel[i] == '*' || rel[i] == '?') return false;
+            continue;
+        }
+        const std::size_t length = i - start;
+        if (length == 0 || length > 255 || (rel[start] == '.' && (length == 1 ||
+                                                                (length == 2 && rel[start + 1] == '.'))))
+            return false;
+        if (i < rel.size()) rel[i] = '/';
+        start = i + 1;
+    }
+    return true;
+}
+
 bool OpenByExactPath(HostState& s, std::string_view path, unsigned access, unsigned share,
                      File& file, Err& e) {
-    Resolved r;
-    if (s.ResolveText(path, {}, false, r) != ErrCode::Ok) return false;
-    DriveRecord& d = *r.drive;
-    if (d.kind != DriveKind::Host || !d.root.Valid() || r.isRoot ||
-        (access != 0 && d.spec.readOnly))
+    std::string rel, dosPath;
+    DriveRecord* drive = nullptr;
+    if (CanonicalRelative(path, rel)) {
+        // Already in its final form: only the drive and the whole length are left to check.
+        drive = s.Drive(FoldAscii(path[0]));
+        if (drive == nullptr || drive->spec.hostPath.size() + 1 + rel.size() >= 4096) return false;
+        dosPath.assign(path);
+        dosPath[0] = drive->spec.letter;
+    } else {
+        Resolved r;
+        if (s.ResolveText(path, {}, false, r) != ErrCode::Ok || r.isRoot) return false;
+        drive = r.drive;
+        rel = r.RelPath();
+        dosPath = r.DosPath();
+    }
+    DriveRecord& d = *drive;
+    if (d.kind != DriveKind::Host || !d.root.Valid() || (access != 0 && d.spec.readOnly))
         return false;
     struct open_how how {};
     how.flags = std::uint64_t((access == 0   ? O_RDONLY
@@ -402,7 +438,6 @@ bool OpenByExactPath(HostState& s, std::string_view path, unsigned access, unsig
                                              : O_RDWR) |
                               O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const std::string rel = r.RelPath();
     Fd fd(int(::syscall(SYS_openat2, d.root.Get(), rel.c_str(), &how, sizeof how)));
     struct stat st {};
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -415,7 +450,7 @@ bool OpenByExactPath(HostState& s, std::string_view path, unsigned access, unsig
         e = ErrCode::SharingViolation;
         return true;
     }
-    auto h = std::make_unique<HostFileHandle>(&s, fd.Release(), r.DosPath());
+    auto h = std::make_unique<HostFileHandle>(&s, fd.Release(), std::move(dosPath));
     h->drive_ = &d;
     h->writable_ = access != 0;
     h->ticket_ = s.shares.Add(id, AccessBits(access), share);

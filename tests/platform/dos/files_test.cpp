@@ -70,6 +70,32 @@ TEST_F(Files, CreateReadWriteSeek) {
     EXPECT_EQ(dos().OpenHandleCount(), 0u);
 }
 
+TEST_F(Files, AFileOpenedByAnySpellingOfItsPathIsNamedOneWay) {
+    std::filesystem::create_directories(map.Host("c/DIR"));
+    ASSERT_EQ(Put("C:\\DIR\\A.TXT", "text"), 0);
+    for (const char* spelling : {"C:\\DIR\\A.TXT", "c:\\DIR\\A.TXT", "C:/DIR/A.TXT",
+                                 "C:\\DIR\\\\A.TXT", "C:\\.\\DIR\\A.TXT", "C:\\X\\..\\DIR\\A.TXT",
+                                 "C:\\dir\\a.txt"}) {
+        SCOPED_TRACE(spelling);
+        File f;
+        ASSERT_EQ(dos().Open(spelling, Mode::Read, Create::OpenExisting, 0, f), 0);
+        EXPECT_EQ(f.Path(), "C:\\DIR\\A.TXT");
+        char buf[8];
+        std::size_t n = 0;
+        EXPECT_EQ(f.Read(buf, sizeof buf, n), 0);
+        EXPECT_EQ(std::string(buf, n), "text");
+    }
+    File f;
+    EXPECT_EQ(dos().Open("C:\\DIR\\B.TXT", Mode::Read, Create::OpenExisting, 0, f), 2);
+    EXPECT_EQ(dos().Open("C:\\DIR\\A*.TXT", Mode::Read, Create::OpenExisting, 0, f), 46);
+    EXPECT_EQ(dos().Open("C:\\" + std::string(300, 'x'), Mode::Read, Create::OpenExisting, 0, f),
+              42);
+    std::string deep = "C:";
+    while (deep.size() < 4100) deep += "\\" + std::string(200, 'd');
+    EXPECT_EQ(dos().Open(deep, Mode::Read, Create::OpenExisting, 0, f), 44);
+    EXPECT_EQ(dos().OpenHandleCount(), 0u);
+}
+
 TEST_F(Files, SharingModes) {
     ASSERT_EQ(Put("C:\\s.dat", "data"), 0);
     struct Row {
