@@ -143,7 +143,18 @@ private:
                          std::string_view newName, std::unique_ptr<kit::DosFileStream> source,
                          std::int64_t size);
 
+    // Whether the item's directory lies on a host drive (asked once for each directory).
+    bool SourceOnHost(const FileItem& item) {
+        if (item.parent != checkedSource_) {
+            checkedSource_ = item.parent;
+            sourceOnHost_ = item.parent != nullptr && OnHostDrive(item.parent->GetPath());
+        }
+        return sourceOnHost_;
+    }
+
     DirectoryNode& target_;
+    const DirectoryNode* checkedSource_ = nullptr;
+    bool sourceOnHost_ = false;
     bool moving_;
     bool oneFile_;
     CopyReserve& reserve_;
@@ -221,7 +232,10 @@ FileEnd FileCopier::CopyBuffered(const std::string& itemPath, FileItem& item, bo
             if (CallProgress(ProgressStart, progress_)) return FileEnd::Stop;
             started = true;
         }
-        if (AdaptiveStreamCopy(*source, *entry->data, left)) {
+        // From a host drive the file is read straight into the buffer; from a diskette
+        // through the block copy that follows the timer.
+        if (SourceOnHost(item) ? entry->data->ReadFrom(*source, left)
+                               : AdaptiveStreamCopy(*source, *entry->data, left)) {
             source.reset();
             if (!oneFile_) return Batch(std::move(entry));
             reserve_.Free();

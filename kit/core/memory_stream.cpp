@@ -48,6 +48,35 @@ std::span<const std::uint8_t> MemoryStream::Block(std::size_t i) const {
     return {blocks_[i].get(), n};
 }
 
+void MemoryStream::ClearGap() {
+    for (std::int64_t at = size_; at < position_;) {
+        const std::size_t offset = static_cast<std::size_t>(at % std::int64_t(blockSize_));
+        const std::size_t chunk = static_cast<std::size_t>(
+            std::min<std::int64_t>(std::int64_t(blockSize_ - offset), position_ - at));
+        std::memset(blocks_[static_cast<std::size_t>(at) / blockSize_].get() + offset, 0, chunk);
+        at += std::int64_t(chunk);
+    }
+}
+
+bool MemoryStream::ReadFrom(Stream& source, std::int64_t count) {
+    while (count > 0 && Status == StreamOk && source.Ok()) {
+        const std::uint64_t at = static_cast<std::uint64_t>(position_);
+        const std::size_t offset = static_cast<std::size_t>(at % blockSize_);
+        const std::size_t chunk = static_cast<std::size_t>(
+            std::min<std::int64_t>(count, static_cast<std::int64_t>(blockSize_ - offset)));
+        if (!Grow(at + chunk)) {
+            Error(StreamWriteError, 8);
+            break;
+        }
+        ClearGap();
+        if (!source.Read(blocks_[at / blockSize_].get() + offset, chunk)) break;
+        position_ += static_cast<std::int64_t>(chunk);
+        size_ = std::max(size_, position_);
+        count -= static_cast<std::int64_t>(chunk);
+    }
+    return Status == StreamOk && source.Ok();
+}
+
 std::vector<std::uint8_t> MemoryStream::Bytes() const {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(size_));
     for (std::size_t done = 0; done < out.size();) {
@@ -105,14 +134,7 @@ std::size_t MemoryStream::DoWrite(const void* buffer, std::size_t count) {
                     : 0;
         Error(StreamWriteError, 8);
     }
-    // A gap between the end and the position reads as zeros.
-    for (std::int64_t at = size_; at < position_ && total > 0;) {
-        const std::size_t offset = static_cast<std::size_t>(at % std::int64_t(blockSize_));
-        const std::size_t chunk = static_cast<std::size_t>(
-            std::min<std::int64_t>(std::int64_t(blockSize_ - offset), position_ - at));
-        std::memset(blocks_[static_cast<std::size_t>(at) / blockSize_].get() + offset, 0, chunk);
-        at += std::int64_t(chunk);
-    }
+    if (total > 0) ClearGap();
     const auto* in = static_cast<const std::uint8_t*>(buffer);
     for (std::size_t done = 0; done < total;) {
         std::uint64_t at = static_cast<std::uint64_t>(position_) + done;

@@ -31,6 +31,10 @@ public:
     // The bytes block i holds up to the end of the stream (none past it), to be written
     // out without a copy.
     std::span<const std::uint8_t> Block(std::size_t i) const;
+    // Reads count bytes of source into the blocks at the position, with no copy in between;
+    // stops at the first failure of either, the bytes of a failed read not taken in. True
+    // when both streams are still good.
+    bool ReadFrom(Stream& source, std::int64_t count);
     // A copy of the bytes held.
     std::vector<std::uint8_t> Bytes() const;
 
@@ -40,6 +44,8 @@ protected:
 
 private:
     bool Grow(std::uint64_t end);
+    // Clears what lies between the end and the position (in held blocks): a gap reads as zeros.
+    void ClearGap();
 
     std::size_t blockSize_;
     MemoryBudget* budget_;

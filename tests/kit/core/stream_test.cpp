@@ -142,6 +142,43 @@ TEST(MemoryStreamTest, AWritePastTheEndThatGetsNoBlockLeavesTheSizeAlone) {
     EXPECT_FALSE(s.Read(all, 8)) << "bytes past the end were read";
 }
 
+TEST(MemoryStreamTest, ReadFromFillsTheBlocksAndStopsAtTheFirstFailure) {
+    std::vector<std::uint8_t> data(100);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i + 1);
+    {
+        // Across block boundaries, after a gap: the gap reads as zeros.
+        MemoryStream source(data);
+        MemoryStream target(16);
+        target.Seek(5);
+        EXPECT_TRUE(target.ReadFrom(source, 40));
+        EXPECT_EQ(target.GetPos(), 45);
+        std::vector<std::uint8_t> expected(5, 0);
+        expected.insert(expected.end(), data.begin(), data.begin() + 40);
+        EXPECT_EQ(target.Bytes(), expected);
+    }
+    {
+        // The source ends early: what came before stays, the failed piece is not taken in.
+        MemoryStream source(std::span<const std::uint8_t>(data.data(), 20));
+        MemoryStream target(16);
+        EXPECT_FALSE(target.ReadFrom(source, 40));
+        EXPECT_EQ(source.Status, StreamReadError);
+        EXPECT_EQ(target.Status, StreamOk);
+        EXPECT_EQ(target.GetSize(), 16);
+    }
+    {
+        // No block to be had: the memory error, with what the held blocks took.
+        MemoryBudget budget(32);
+        MemoryStream source(data);
+        MemoryStream target(16, &budget);
+        EXPECT_FALSE(target.ReadFrom(source, 40));
+        EXPECT_EQ(target.Status, StreamWriteError);
+        EXPECT_EQ(target.ErrorInfo, 8);
+        EXPECT_EQ(target.GetPos(), 32);
+        EXPECT_EQ(source.GetPos(), 32);
+    }
+}
+
 TEST(MemoryStreamTest, CopyFromMovesBytesAndStopsAtTheSourceEnd) {
     std::vector<std::uint8_t> data(10000);
     for (std::size_t i = 0; i < data.size(); ++i)
