@@ -1,6 +1,9 @@
 // DOS packed times: local time through localtime_r and mktime, clamped to 1980..2107.
 #include "platform/dos/packed_time.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace platform::dos {
 
 std::uint32_t MakePackedTime(int year, int month, int day, int hour, int minute, int second) {
@@ -33,6 +36,21 @@ bool UnpackTime(std::uint32_t packed, std::time_t& t) {
     int monthDays = days[month - 1] + (month == 2 && leap ? 1 : 0);
     if (day > monthDays)
         return false;
+    // The files of a copy often share their time: the last one worked out is kept, with the
+    // time zone it was worked out in (mktime reads the zone again at every call).
+    struct Last {
+        std::uint32_t packed = 0;
+        std::time_t t = 0;
+        bool zoneSet = false;
+        std::string zone;
+    };
+    thread_local Last last;
+    const char* zone = std::getenv("TZ");
+    if (last.packed == packed && packed != 0 && last.zoneSet == (zone != nullptr) &&
+        (zone == nullptr || last.zone == zone)) {
+        t = last.t;
+        return true;
+    }
     struct tm tmv {};
     tmv.tm_year = year - 1900;
     tmv.tm_mon = month - 1;
@@ -42,6 +60,10 @@ bool UnpackTime(std::uint32_t packed, std::time_t& t) {
     tmv.tm_sec = half * 2;
     tmv.tm_isdst = -1;
     t = mktime(&tmv);
+    last.packed = packed;
+    last.t = t;
+    last.zoneSet = zone != nullptr;
+    last.zone = zone != nullptr ? zone : "";
     return true;
 }
 

@@ -38,3 +38,22 @@ TEST(PackedTime, BadFieldsRefused) {
         EXPECT_FALSE(UnpackTime(p, t)) << std::hex << p;
     EXPECT_TRUE(UnpackTime(MakePackedTime(2000, 2, 29, 0, 0, 0), t));
 }
+
+TEST(PackedTime, TheSameTimeFollowsAChangeOfZone) {
+    const std::uint32_t p = MakePackedTime(2024, 7, 1, 12, 0, 0);
+    struct Row {
+        const char* zone;
+        std::time_t expected;
+    } rows[] = {{"UTC", 1719835200}, {"UTC", 1719835200}, {"EST5", 1719853200},
+                {"EST5", 1719853200}, {"UTC", 1719835200}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.zone);
+        ::setenv("TZ", row.zone, 1);
+        ::tzset();
+        std::time_t t = 0;
+        ASSERT_TRUE(UnpackTime(p, t));
+        EXPECT_EQ(t, row.expected);
+    }
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+}
