@@ -4,8 +4,68 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace kit {
+
+namespace {
+
+// Blocks given back, kept for the next streams of the same block size: a copy makes and drops
+// one stream for every file. At most CachedBytes are kept, outside any budget, like the
+// allocator's own free memory.
+thread_local bool cacheGone = false; // the thread's cache was destroyed (the thread ends)
+
+class BlockCache {
+public:
+    ~BlockCache() {
+        for (Slot& slot : slots_)
+            delete[] slot.block;
+        cacheGone = true;
+    }
+    std::uint8_t* Take(std::size_t size) {
+        for (std::size_t i = slots_.size(); i-- > 0;) {
+            if (slots_[i].size != size) continue;
+            std::uint8_t* block = slots_[i].block;
+            bytes_ -= size;
+            slots_[i] = slots_.back();
+            slots_.pop_back();
+            return block;
+        }
+        return nullptr;
+    }
+    // Keeps the block, or frees it when the cache is full.
+    void Give(std::uint8_t* block, std::size_t size) {
+        if (bytes_ + size > CachedBytes) {
+            delete[] block;
+            return;
+        }
+        slots_.push_back({block, size});
+        bytes_ += size;
+    }
+
+private:
+    static constexpr std::size_t CachedBytes = std::size_t(2) << 20;
+    struct Slot {
+        std::uint8_t* block;
+        std::size_t size;
+    };
+    std::vector<Slot> slots_;
+    std::size_t bytes_ = 0;
+};
+
+BlockCache& Cache() {
+    thread_local BlockCache cache;
+    return cache;
+}
+
+} // namespace
+
+void MemoryStream::BlockDeleter::operator()(std::uint8_t* block) const {
+    if (cacheGone)
+        delete[] block;
+    else
+        Cache().Give(block, size);
+}
 
 MemoryStream::MemoryStream(std::size_t blockSize, MemoryBudget* budget)
     : blockSize_(blockSize == 0 ? 8192 : blockSize),
@@ -96,7 +156,9 @@ bool MemoryStream::Grow(std::uint64_t end) {
     if (!budget_->Reserve(extra)) return false;
     while (blocks_.size() < needed) {
         // Not cleared: bytes past the end are never read, and a gap is cleared when written.
-        std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[blockSize_]);
+        std::uint8_t* made = cacheGone ? nullptr : Cache().Take(blockSize_);
+        if (made == nullptr) made = new (std::nothrow) std::uint8_t[blockSize_];
+        OwnedBlock block(made, BlockDeleter{blockSize_});
         if (!block) {
             budget_->Release((needed - blocks_.size()) * blockSize_);
             return false;

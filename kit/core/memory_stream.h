@@ -49,7 +49,13 @@ private:
 
     std::size_t blockSize_;
     MemoryBudget* budget_;
-    std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+    // Gives a block back to the blocks kept for reuse.
+    struct BlockDeleter {
+        std::size_t size;
+        void operator()(std::uint8_t* block) const;
+    };
+    using OwnedBlock = std::unique_ptr<std::uint8_t, BlockDeleter>;
+    std::vector<OwnedBlock> blocks_;
     std::int64_t position_ = 0;
     std::int64_t size_ = 0;
 };

@@ -179,6 +179,22 @@ TEST(MemoryStreamTest, ReadFromFillsTheBlocksAndStopsAtTheFirstFailure) {
     }
 }
 
+TEST(MemoryStreamTest, BlocksGivenBackServeOnlyStreamsOfTheirSize) {
+    std::vector<std::uint8_t> data(200);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 3);
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t size : {16u, 64u, 16u, 128u}) {
+            SCOPED_TRACE(size);
+            MemoryBudget budget(1024);
+            MemoryStream s(size, &budget);
+            EXPECT_TRUE(s.Write(data.data(), data.size()));
+            EXPECT_EQ(s.Bytes(), data);
+            EXPECT_EQ(budget.Used(), s.BlockCount() * size);
+        }
+    }
+}
+
 TEST(MemoryStreamTest, CopyFromMovesBytesAndStopsAtTheSourceEnd) {
     std::vector<std::uint8_t> data(10000);
     for (std::size_t i = 0; i < data.size(); ++i)
