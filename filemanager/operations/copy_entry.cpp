@@ -61,7 +61,9 @@ CopyEntry::~CopyEntry() {
 }
 
 std::string CopyEntry::GetSourcePath() const {
-    return (sourceDir != nullptr ? sourceDir->GetPath() : std::string()) + "\\" + name;
+    if (sourcePath_.empty())
+        sourcePath_ = (sourceDir != nullptr ? sourceDir->GetPath() : std::string()) + "\\" + name;
+    return sourcePath_;
 }
 
 const std::string& CopyEntry::GetTargetPath() const {

@@ -96,6 +96,7 @@ private:
 
     std::string tempPath_;
     mutable std::string targetPath_; // GetTargetPath, once asked
+    mutable std::string sourcePath_; // GetSourcePath, once asked
     kit::DosFileStream* directSource_ = nullptr;
     std::uint64_t directLeft_ = 0;
     std::uint16_t readButtons_ = 0;

@@ -115,6 +115,7 @@ void FileOperation::OpenProgress(std::uint16_t title) {
     progress.ReplaceProtectedAll = false;
     progress.CreatedFiles.clear();
     progress.FromText = progress.ToText = progress.Caption1 = progress.Caption2 = " ";
+    captionIds_ = {};
     progress.Callback = [this](std::uint8_t phase, void*) { return ProgressCallback(phase); };
     progress.Owner = this;
     drawnAt_.reset();
@@ -188,18 +189,26 @@ void FileOperation::ShowProgress() {
         app->Gfx.Present();
 }
 
+void FileOperation::SetCaptions(std::uint16_t first, std::uint16_t second) {
+    // Every file of a copy asks for the same two pairs: the texts are looked up on a change.
+    if (first == captionIds_[0] && second == captionIds_[1]) return;
+    captionIds_[0] = first;
+    captionIds_[1] = second;
+    progress.Caption1 = Caption(first);
+    progress.Caption2 = Caption(second);
+}
+
 bool FileOperation::ProgressCallback(std::uint8_t phase) {
     switch (phase) {
     case ProgressStart:
-        progress.Caption1 = Caption(ProgressText::Reading);
-        progress.Caption2 = Caption(ProgressText::Target);
+        SetCaptions(ProgressText::Reading, ProgressText::Target);
         break;
     case ProgressCopy:
-        progress.Caption1 = Caption(moving ? ProgressText::Moving : ProgressText::Copying);
-        progress.Caption2 = Caption(ProgressText::To);
+        SetCaptions(moving ? ProgressText::Moving : ProgressText::Copying, ProgressText::To);
         break;
     case ProgressDelete:
         progress.Caption1 = Caption(ProgressText::Deleting);
+        captionIds_ = {};
         break;
     case ProgressFormat: {
         switch (progress.FormatStage) {

@@ -143,6 +143,7 @@ public:
     kit::View* dropTarget = nullptr;
     ProgressDialog* dialog = nullptr;
     const char* dialogData[4] = {}; // Caption1, Caption2, FromText, ToText
+    std::array<std::uint16_t, 2> captionIds_{}; // the ids the two captions hold (0: another)
     std::string shownFrom, shownTo; // FromText and ToText in code page 437, as drawn
     ProgressRecord progress;
 
@@ -157,6 +158,8 @@ public:
     // passed since the last drawing (a format's stages at once), lets the program handle
     // one event through the operation gate, and answers whether the user cancelled.
     bool ProgressCallback(std::uint8_t phase);
+    // Takes the two captions of a phase (their text ids), looked up only when they change.
+    void SetCaptions(std::uint16_t first, std::uint16_t second);
     // Draws the dialog with the record's texts now (what changed) and updates the screen.
     void ShowProgress();
 
