@@ -57,3 +57,44 @@ TEST(PackedTime, TheSameTimeFollowsAChangeOfZone) {
     ::setenv("TZ", "UTC", 1);
     ::tzset();
 }
+
+// Every half hour of a year's local times, those a change of offset skips or repeats included,
+// comes out as mktime has it, in zones with summer time (one of them moving by half an hour).
+TEST(PackedTime, LocalTimesMatchTheHostsAcrossChangesOfOffset) {
+    for (const char* zone : {"CET-1CEST,M3.5.0,M10.5.0/3", "America/New_York",
+                             "Australia/Lord_Howe", "UTC"}) {
+        SCOPED_TRACE(zone);
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        int checked = 0, differing = 0;
+        for (int month = 1; month <= 12; ++month) {
+            static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+            for (int day = 1; day <= days[month - 1]; ++day) {
+                for (int minutes = 0; minutes < 24 * 60; minutes += 30) {
+                    const std::uint32_t p =
+                        MakePackedTime(2024, month, day, minutes / 60, minutes % 60, 0);
+                    std::time_t ours = 0;
+                    ASSERT_TRUE(UnpackTime(p, ours));
+                    struct tm tmv {};
+                    tmv.tm_year = 124;
+                    tmv.tm_mon = month - 1;
+                    tmv.tm_mday = day;
+                    tmv.tm_hour = minutes / 60;
+                    tmv.tm_min = minutes % 60;
+                    tmv.tm_isdst = -1;
+                    const std::time_t host = mktime(&tmv);
+                    ++checked;
+                    if (ours != host) {
+                        ++differing;
+                        ADD_FAILURE() << month << "-" << day << " " << minutes / 60 << ":"
+                                      << minutes % 60 << " gives " << ours << ", mktime " << host;
+                        if (differing > 5) return;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(checked, 366 * 48);
+    }
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+}
