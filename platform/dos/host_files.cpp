@@ -385,10 +385,6 @@ public:
 
 unsigned AccessBits(unsigned access) { return access == 0 ? 1 : access == 1 ? 2 : 3; }
 
-// Opens an existing regular file in one call when every part of its path is there under its
-// exact name and none is a link (what the walk would open too); true when that decided the
-// open, its result in e. Anything else (a name found only case-blind, a link, a directory, a
-// special file, a read-only drive) is left to the walk, with its own errors.
 // The path below the drive's root, with '/' between its parts, of a path in the form the
 // resolution would give it back ("C:\DIR\NAME": a drive letter, one backslash between parts,
 // none of them empty, ".", ".." or over 255 bytes, no '/' and no wildcard); false for any other
@@ -403,8 +399,8 @@ bool CanonicalRelative(std::string_view path, std::string& rel) {
             continue;
         }
         const std::size_t length = i - start;
-        if (length == 0 || length > 255 || (rel[start] == '.' && (length == 1 ||
-                                                                (length == 2 && rel[start + 1] == '.'))))
+        if (length == 0 || length > 255) return false;
+        if (rel[start] == '.' && (length == 1 || (length == 2 && rel[start + 1] == '.')))
             return false;
         if (i < rel.size()) rel[i] = '/';
         start = i + 1;
@@ -412,6 +408,10 @@ bool CanonicalRelative(std::string_view path, std::string& rel) {
     return true;
 }
 
+// Opens an existing regular file in one call when every part of its path is there under its
+// exact name and none is a link (what the walk would open too); true when that decided the
+// open, its result in e. Anything else (a name found only case-blind, a link, a directory, a
+// special file, a read-only drive) is left to the walk, with its own errors.
 bool OpenByExactPath(HostState& s, std::string_view path, unsigned access, unsigned share,
                      File& file, Err& e) {
     std::string rel, dosPath;
