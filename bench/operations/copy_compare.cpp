@@ -49,17 +49,6 @@ struct Run {
     std::uint64_t onDisk = 0;       // bytes the target takes
 };
 
-std::uint64_t PeakResident() {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        std::uint64_t kib = 0;
-        if (key == "VmHWM:" && in >> kib) return kib * 1024;
-        std::getline(in, key);
-    }
-    return 0;
-}
-
 std::uint64_t OnDisk(const fs::path& root) {
     std::uint64_t total = 0;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
@@ -155,11 +144,11 @@ private:
         norp::DirectoryNode* target = targetRoot->FindChild("OUT");
         if (from == nullptr || target == nullptr) return false;
         norp::ProgressRecord progress;
-        std::ofstream("/proc/self/clear_refs") << "5";
+        norp::testing::ResetPeakResident();
         const Clock::time_point start = Clock::now();
         const bool ok = target->CopyTree(from, false, progress);
         run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        run.peakResident = PeakResident();
+        run.peakResident = norp::testing::PeakResident();
         return ok;
     }
 

@@ -86,18 +86,8 @@ public:
         const auto* in = static_cast<const std::uint8_t*>(buffer);
         while (!result && done < count) {
             std::uint64_t index = pos_ / cb;
-            while (index >= chain.size()) {
-                std::uint32_t c = v_->layout.Allocate();
-                if (c == 0) {
-                    result = DiskFull;
-                    break;
-                }
-                if (chain.empty())
-                    entry_.cluster = c;
-                else
-                    v_->layout.SetFat(chain.back(), c);
-                chain.push_back(c);
-            }
+            while (!result && index >= chain.size())
+                if (AppendCluster(chain) == 0) result = DiskFull;
             if (result)
                 break;
             std::uint32_t at = std::uint32_t(pos_ % cb);
@@ -188,6 +178,19 @@ public:
     std::string Path() const override { return path_; }
 
 private:
+    // A free cluster linked to the end of the file's chain (the first one the entry's start);
+    // 0 when the disk is full.
+    std::uint32_t AppendCluster(std::vector<std::uint32_t>& chain) {
+        const std::uint32_t c = v_->layout.Allocate();
+        if (c == 0) return 0;
+        if (chain.empty())
+            entry_.cluster = c;
+        else
+            v_->layout.SetFat(chain.back(), c);
+        chain.push_back(c);
+        return c;
+    }
+
     // Grows (zero-filled) or shrinks the file to size; frees clusters beyond it.
     Err Resize(std::uint64_t size) {
         if (size > 0xFFFFFFFFull)
@@ -210,16 +213,11 @@ private:
             chain.resize(need);
         }
         while (chain.size() < need) {
-            std::uint32_t c = L.Allocate();
+            const std::uint32_t c = AppendCluster(chain);
             if (c == 0) {
                 result = DiskFull;
                 break;
             }
-            if (chain.empty())
-                entry_.cluster = c;
-            else
-                L.SetFat(chain.back(), c);
-            chain.push_back(c);
             std::memset(&L.image[L.ClusterOffset(c)], 0, cb);
             L.Touch(L.ClusterOffset(c), cb);
         }

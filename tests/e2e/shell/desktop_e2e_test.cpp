@@ -163,6 +163,13 @@ struct ShellRun : ::testing::Test {
             std::chrono::seconds(60));
     }
     std::string ShotPath(const std::string& name) { return (dir / name).string(); }
+    // Clicks the desktop icon at (x, y), takes after.bmp with the pointer aside, then leaves
+    // through the start menu.
+    std::string IconScript(int x, int y) {
+        return "wait 100\nclick " + std::to_string(x) + " " + std::to_string(y) +
+               "\nwait 100\nmove 600 300\nshot " + ShotPath("after.bmp") +
+               "\nkey Esc\nclick 270 190\n";
+    }
 
     // The screen at (x, y) shows the picture's pixel at (x - px, y - py).
     void ExpectPicture(const Picture& shot, const std::string& name, int px, int py,
@@ -259,16 +266,7 @@ TEST_F(ShellRun, FileManagerIconRunsTheProgramThroughTheInterpreter) {
     Executable("record.sh", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"" +
                                 (dir / "command.txt").string() + "\"\n");
     Executable("Norp", "exit 0\n"); // the installed file manager: no ".exe", other case
-    const RunResult r = Run("wait 100\n"
-                            "click 44 64\n"
-                            "wait 100\n"
-                            "move 600 300\n"
-                            "shot " +
-                                ShotPath("after.bmp") +
-                                "\n"
-                                "key Esc\n"
-                                "click 270 190\n",
-                            {"COMSPEC=" + (dir / "record.sh").string()});
+    const RunResult r = Run(IconScript(44, 64), {"COMSPEC=" + (dir / "record.sh").string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadText(dir / "command.txt"), "/C\n\"" + (dir / "Norp").string() + "\"\n");
 
@@ -282,32 +280,15 @@ TEST_F(ShellRun, StartedElsewhereItReadsItsOwnFilesAndItsProgramsStartThere) {
     const fs::path start = dir / "start";
     fs::create_directory(start);
     Executable("Norp", "pwd > '" + (dir / "where.txt").string() + "'\n");
-    const RunResult r = Run("wait 100\n"
-                            "click 44 64\n"
-                            "wait 100\n"
-                            "move 600 300\n"
-                            "shot " +
-                                ShotPath("after.bmp") +
-                                "\n"
-                                "key Esc\n"
-                                "click 270 190\n",
-                            {"SHELL=/bin/sh"}, start);
+    const RunResult r = Run(IconScript(44, 64), {"SHELL=/bin/sh"}, start);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadText(dir / "where.txt"), start.string() + "\n");
     ExpectPicture(Shot("after.bmp"), "backgrnd.bmp", 0, 0, {{300, 100}, {630, 20}});
 }
 
 TEST_F(ShellRun, AProgramThatIsNotInstalledLeavesTheInterpretersMessage) {
-    const RunResult r = Run("wait 100\n"
-                            "click 44 144\n" // the editor icon: mestel.exe is not here
-                            "wait 100\n"
-                            "move 600 300\n"
-                            "shot " +
-                                ShotPath("after.bmp") +
-                                "\n"
-                                "key Esc\n"
-                                "click 270 190\n",
-                            {"SHELL=/bin/sh"});
+    // The editor icon: mestel.exe is not here.
+    const RunResult r = Run(IconScript(44, 144), {"SHELL=/bin/sh"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find((dir / "mestel.exe").string()), std::string::npos) << r.err;
     ExpectPicture(Shot("after.bmp"), "mestel.bmp", 20, 120, {{44, 144}});

@@ -6,6 +6,7 @@
 #include "kit/dos/drive.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace norp::testing {
 
@@ -98,6 +99,21 @@ DirectoryNode* Child(const DirectoryNode& node, std::string_view name) {
     for (int i = 0; i < node.ChildCount(); ++i)
         if (node.ChildAt(i)->name == name) return node.ChildAt(i);
     return nullptr;
+}
+
+std::uint64_t PeakResident() {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        std::uint64_t kib = 0;
+        if (key == "VmHWM:" && in >> kib) return kib * 1024;
+        std::getline(in, key);
+    }
+    return 0;
+}
+
+void ResetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 } // namespace norp::testing

@@ -68,4 +68,8 @@ std::vector<std::string> ChildNames(const DirectoryNode& node);
 // The child named name (exactly), nil when none.
 DirectoryNode* Child(const DirectoryNode& node, std::string_view name);
 
+// The peak resident memory of this process in bytes (0 when unknown), and its reset.
+std::uint64_t PeakResident();
+void ResetPeakResident();
+
 } // namespace norp::testing

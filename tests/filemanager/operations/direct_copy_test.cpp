@@ -19,25 +19,12 @@ namespace {
 
 namespace dos = platform::dos;
 using testing::Pattern;
+using testing::PeakResident;
+using testing::ResetPeakResident;
 
 constexpr std::size_t MiB = 1 << 20;
 const std::string Big = "D:\\DST\\big.bin";
 const std::string BigSource = "C:\\SRC\\big.bin";
-
-// Peak resident memory of this process in bytes, and its reset.
-std::uint64_t PeakResident() {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        std::uint64_t kib = 0;
-        if (key == "VmHWM:" && in >> kib) return kib * 1024;
-        std::getline(in, key);
-    }
-    return 0;
-}
-void ResetPeakResident() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // A host file of size bytes holding data only in the given (offset, length) runs.
 bool SparseFile(const std::string& host, std::uint64_t size,

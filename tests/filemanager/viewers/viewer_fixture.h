@@ -4,10 +4,16 @@
 
 #include "filemanager/app/file_error.h"
 #include "filemanager/app/message_box.h"
+#include "kit/dos/dos_layer.h"
+#include "kit/views/application.h"
+#include "platform/clock/clock.h"
+#include "platform/display/presenter.h"
 #include "platform/dos/testing/scoped_drive_map.h"
+#include "platform/input/event_pump.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +67,30 @@ protected:
 private:
     MessageBoxBuilder savedBox_;
     FileErrorFunction savedFileError_;
+};
+
+// The viewer set-up with a running application on a headless screen in virtual time.
+class ViewerAppFixture : public ViewerFixture {
+protected:
+    void SetUp() override {
+        ViewerFixture::SetUp();
+        kit::InitDosLayer();
+        pump_ = std::make_unique<platform::EventPump>(clock_, presenter_);
+        app_ = std::make_unique<kit::Application>(*pump_);
+        app_->Gfx.VideoMode = 0x101; // 640 x 480 in 256 colours: pictures keep their colours
+        app_->Init();
+    }
+    void TearDown() override {
+        app_.reset();
+        pump_.reset();
+        kit::DoneDosLayer();
+        ViewerFixture::TearDown();
+    }
+
+    platform::Clock clock_{platform::TimeSource::Virtual};
+    platform::HeadlessPresenter presenter_;
+    std::unique_ptr<platform::EventPump> pump_;
+    std::unique_ptr<kit::Application> app_;
 };
 
 } // namespace norp::testing

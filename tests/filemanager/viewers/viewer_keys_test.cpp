@@ -25,23 +25,8 @@ constexpr std::uint16_t Up = 0x4800, Down = 0x5000, Left = 0x4B00, Right = 0x4D0
 constexpr std::uint16_t PgUp = 0x4900, PgDn = 0x5100, Home = 0x4700, End = 0x4F00;
 constexpr std::uint16_t CtrlHome = 0x7700, CtrlEnd = 0x7500;
 
-class ViewerKeys : public testing::ViewerFixture {
+class ViewerKeys : public testing::ViewerAppFixture {
 protected:
-    void SetUp() override {
-        ViewerFixture::SetUp();
-        kit::InitDosLayer();
-        pump_ = std::make_unique<platform::EventPump>(clock_, presenter_);
-        app_ = std::make_unique<kit::Application>(*pump_);
-        app_->Gfx.VideoMode = 0x101;
-        app_->Init();
-    }
-    void TearDown() override {
-        app_.reset();
-        pump_.reset();
-        kit::DoneDosLayer();
-        ViewerFixture::TearDown();
-    }
-
     void Dispatch() {
         for (int i = 0; i < 6; ++i) {
             kit::Event e;
@@ -75,11 +60,6 @@ protected:
                 if (s.GetPixel(x, y) != face) return true;
         return false;
     }
-
-    platform::Clock clock_{platform::TimeSource::Virtual};
-    platform::HeadlessPresenter presenter_;
-    std::unique_ptr<platform::EventPump> pump_;
-    std::unique_ptr<kit::Application> app_;
 };
 
 TEST_F(ViewerKeys, TextViewerScrollsByLinesPagesCharactersAndToTheEnds) {

@@ -26,23 +26,8 @@
 namespace norp {
 namespace {
 
-class ViewerWindows : public testing::ViewerFixture {
+class ViewerWindows : public testing::ViewerAppFixture {
 protected:
-    void SetUp() override {
-        ViewerFixture::SetUp();
-        kit::InitDosLayer();
-        pump_ = std::make_unique<platform::EventPump>(clock_, presenter_);
-        app_ = std::make_unique<kit::Application>(*pump_);
-        app_->Gfx.VideoMode = 0x101; // 640 x 480 in 256 colours: pictures keep their colours
-        app_->Init();
-    }
-    void TearDown() override {
-        app_.reset();
-        pump_.reset();
-        kit::DoneDosLayer();
-        ViewerFixture::TearDown();
-    }
-
     kit::Desktop& Desk() { return *app_->GetDesktop(); }
 
     // Turns the wheel over a view's local point and dispatches what comes.
@@ -83,11 +68,6 @@ protected:
         if (const char* dir = std::getenv("VIEWER_SHOTS"))
             presenter_.WriteBmp(std::string(dir) + "/" + name + ".bmp");
     }
-
-    platform::Clock clock_{platform::TimeSource::Virtual};
-    platform::HeadlessPresenter presenter_;
-    std::unique_ptr<platform::EventPump> pump_;
-    std::unique_ptr<kit::Application> app_;
 };
 
 TEST_F(ViewerWindows, SmallPictureWindowFitsThePictureAndCannotGrow) {

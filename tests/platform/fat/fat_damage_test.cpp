@@ -14,14 +14,6 @@ using namespace fat_test;
 
 namespace {
 
-std::vector<std::uint8_t> ReadAll(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-void WriteAll(const std::string& p, const std::vector<std::uint8_t>& b) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
-}
-
 // The layout mkfs.fat gives a 1440 KB diskette: the root at sector 19, data at sector 33.
 constexpr std::size_t RootOffset = 19 * 512;
 std::size_t ClusterOffset(unsigned cluster) { return (33 + cluster - 2) * 512; }

@@ -15,14 +15,6 @@ using namespace fat_test;
 
 namespace {
 
-std::vector<std::uint8_t> ReadAll(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-void WriteAll(const std::string& p, const std::vector<std::uint8_t>& b) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
-}
-
 TEST(FatImages, MalformedImagesFailCleanly) {
     ScopedDriveMap map{"C:=%T/c;A:[1440]=%T/a.img"};
     ASSERT_TRUE(map.Ok());

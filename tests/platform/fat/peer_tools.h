@@ -1,12 +1,15 @@
-// Running the peer tools (mtools, dosfstools) on images from tests.
+// Running the peer tools (mtools, dosfstools) on images from tests, and reading and writing the images.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace fat_test {
 
@@ -84,6 +87,16 @@ inline std::string GroupedNumber(std::uint64_t v) {
         out += digits[i];
     }
     return out;
+}
+
+// A host file's bytes, and a host file written with bytes.
+inline std::vector<std::uint8_t> ReadAll(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+inline void WriteAll(const std::string& p, const std::vector<std::uint8_t>& b) {
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
 } // namespace fat_test
