@@ -11,8 +11,8 @@ namespace kit {
 namespace {
 
 // Blocks given back, kept for the next streams of the same block size: a copy makes and drops
-// one stream for every file. At most CachedBytes are kept, outside any budget, like the
-// allocator's own free memory.
+// one stream for every file. At most CachedBytes in CachedBlocks are kept, outside any budget,
+// like the allocator's own free memory.
 thread_local bool cacheGone = false; // the thread's cache was destroyed (the thread ends)
 
 class BlockCache {
@@ -35,7 +35,7 @@ public:
     }
     // Keeps the block, or frees it when the cache is full.
     void Give(std::uint8_t* block, std::size_t size) {
-        if (bytes_ + size > CachedBytes) {
+        if (bytes_ + size > CachedBytes || slots_.size() >= CachedBlocks) {
             delete[] block;
             return;
         }
@@ -45,6 +45,7 @@ public:
 
 private:
     static constexpr std::size_t CachedBytes = std::size_t(2) << 20;
+    static constexpr std::size_t CachedBlocks = 512; // a search for a size stays short
     struct Slot {
         std::uint8_t* block;
         std::size_t size;
