@@ -7,8 +7,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <unordered_set>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace norp {
 
@@ -36,6 +37,8 @@ struct ProgressRecord {
     // The files this operation made: they are never replaced without asking, even after All
     // (two sources whose names differ only in case would otherwise overwrite each other).
     std::unordered_set<platform::dos::HostId, platform::dos::HostIdHash> CreatedFiles;
+    // Made files whose identity is read only when a question needs it, by their paths.
+    std::vector<std::string> CreatedPaths;
 };
 
 // Calls the record's callback with its owner; true = cancelled. No callback: false.

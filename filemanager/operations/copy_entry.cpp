@@ -48,6 +48,15 @@ bool HostIdentity(const std::string& path, dos::HostId& id) {
     return dos::HaveServices() && dos::Services().Identity(path, id) == 0;
 }
 
+bool MadeByThisOperation(ProgressRecord& progress, const std::string& path) {
+    dos::HostId id;
+    if (!HostIdentity(path, id)) return false;
+    for (const std::string& made : progress.CreatedPaths)
+        if (dos::HostId madeId; HostIdentity(made, madeId)) progress.CreatedFiles.insert(madeId);
+    progress.CreatedPaths.clear();
+    return progress.CreatedFiles.count(id) != 0;
+}
+
 CopyEntry::CopyEntry(FileItem& item, DirectoryNode* target, std::unique_ptr<MemoryCopyStream> buf,
                      bool moving, bool severalFiles, ProgressRecord& record)
     : FileItem(item, target), several(severalFiles), data(std::move(buf)),
@@ -88,10 +97,8 @@ void CopyEntry::Discard() {
 
 std::uint8_t CopyEntry::AskReplace(std::uint8_t old) {
     const std::string& target = GetTargetPath();
-    dos::HostId id;
-    const bool ours = HostIdentity(target, id) && progress->CreatedFiles.count(id) != 0;
     std::uint8_t answer = FileAnswer::Yes;
-    if (!progress->ReplaceAll || ours) {
+    if (!progress->ReplaceAll || MadeByThisOperation(*progress, target)) {
         answer = ReportFileError(FileErrorCode::Question, FileOp::Overwrite, target,
                                  several ? FileButtons::YesNoCancelAll : FileButtons::YesNoCancel);
         if (answer == FileAnswer::All)
@@ -327,8 +334,6 @@ std::uint8_t CopyEntry::FinishUnnamed() {
     int e = output->LinkAs(name, attributes & FileAttr::Changeable);
     if (e == dos::ErrCode::FileExists) return ReplaceNameTaken();
     bool named = e == 0;
-    dos::HostId id;
-    const bool known = named && output->FileIdentity(id) == 0;
     output->Close();
     if (e == 0 && !output->Ok()) e = StreamFailure(*output);
     output.reset();
@@ -338,7 +343,7 @@ std::uint8_t CopyEntry::FinishUnnamed() {
         if (answer == FileAnswer::Ok) answer = FileAnswer::No;
         return answer;
     }
-    if (known || HostIdentity(target, id)) progress->CreatedFiles.insert(id);
+    progress->CreatedPaths.push_back(target);
     return sourceItem != nullptr ? DeleteSource() : FileAnswer::Ok;
 }
 

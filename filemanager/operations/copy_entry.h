@@ -117,5 +117,8 @@ public:
 
 // The host identity of a DOS path; false when it cannot be had (no such entry).
 bool HostIdentity(const std::string& path, platform::dos::HostId& id);
+// Whether the file at path is one this operation made (the paths kept of made files are
+// turned into identities first).
+bool MadeByThisOperation(ProgressRecord& progress, const std::string& path);
 
 } // namespace norp

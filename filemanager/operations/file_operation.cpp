@@ -114,6 +114,7 @@ void FileOperation::OpenProgress(std::uint16_t title) {
     progress.ReplaceAll = false;
     progress.ReplaceProtectedAll = false;
     progress.CreatedFiles.clear();
+    progress.CreatedPaths.clear();
     progress.FromText = progress.ToText = progress.Caption1 = progress.Caption2 = " ";
     captionIds_ = {};
     progress.Callback = [this](std::uint8_t phase, void*) { return ProgressCallback(phase); };

@@ -275,8 +275,10 @@ public:
     // A new file for name in a held directory, without a name, open for reading and writing,
     // that nobody sees until File::LinkAs names it; closed unnamed, it is gone, even when the
     // program is killed. 80 when an entry of that name (or, on a case-blind drive, a
-    // case-blind match) is there, and nothing is made. 1 where the file system cannot make
-    // one: CreateTemp serves then.
+    // case-blind match) is there, and nothing is made. In a directory that was empty when
+    // held, only the names made in it through the layer are known here: one another process
+    // made since is found by LinkAs. 1 where the file system cannot make one: CreateTemp
+    // serves then.
     virtual Err CreateUnnamed(HeldDirectory& dir, P name, File& file) {
         (void)dir, (void)name;
         file.Close();

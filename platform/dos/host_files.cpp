@@ -129,7 +129,28 @@ struct HostHeldDirectory : HeldDirectoryState {
     HostId id;
     Fd fd;
     std::string prefix; // the directory's DOS path ending in a backslash
+    // It held no entry when held: a name there now was made through the layer, which knows
+    // it, or by another process while the files were made, which the link finds.
+    bool wasEmpty = false;
 };
+
+// Whether the directory behind dirFd holds no entry (false when it cannot be read).
+bool DirectoryIsEmpty(int dirFd) {
+    Fd dir(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.Valid()) return false;
+    alignas(8) char buffer[1024];
+    for (;;) {
+        const ssize_t n = ::getdents64(dir.Get(), buffer, sizeof buffer);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        for (ssize_t at = 0; at < n;) {
+            const auto* d = reinterpret_cast<const struct dirent64*>(buffer + at);
+            const std::string_view name(d->d_name);
+            if (name != "." && name != "..") return false;
+            at += d->d_reclen;
+        }
+    }
+}
 
 class HostFileHandle : public FileHandle {
 public:
@@ -272,17 +293,16 @@ public:
             (!haveStat || ::fchmod(fd_, st.st_mode & 07777 & ~mode_t(0222)) != 0) &&
             result == ErrCode::Ok)
             result = ErrorFromErrno(errno, ErrContext::Write);
+        // Out of the share table first: an entry may still read its identity from fd.
+        if (state_ && ticket_) state_->shares.Remove(ticket_);
+        ticket_ = 0;
         if (::close(fd_) != 0 && result == ErrCode::Ok) {
             int e = errno;
             if (e != EINTR)
                 result = ErrorFromErrno(e, ErrContext::Write);
         }
         fd_ = -1;
-        if (state_) {
-            if (ticket_)
-                state_->shares.Remove(ticket_);
-            --state_->openHandles;
-        }
+        if (state_) --state_->openHandles;
         return result;
     }
 
@@ -655,6 +675,7 @@ Err DosServices::HoldDirectory(P dir, HeldDirectory& held) {
     state->drive = r.drive;
     state->id = r.parentId;
     state->fd = std::move(r.parent);
+    state->wasEmpty = DirectoryIsEmpty(state->fd.Get());
     r.parts.pop_back();
     held.directory = r.DosPath();
     state->prefix = held.directory + (r.parts.empty() ? "" : "\\");
@@ -674,7 +695,15 @@ Err DosServices::CreateUnnamed(HeldDirectory& held, P name, File& file) {
     if (name.size() > 255) return ErrCode::NameTooLong;
     const int dirFd = dir->fd.Get();
     const std::string taken(name);
-    if (dir->drive->spec.caseSensitive) {
+    if (dir->wasEmpty) {
+        // Only a name made through the layer can be known here before the link; the index
+        // has those of a case-blind drive, and the link refuses any other.
+        if (!dir->drive->spec.caseSensitive) {
+            std::vector<std::string> matches;
+            s.index.LookupOwn(dirFd, dir->id, taken, matches);
+            if (!matches.empty()) return ErrCode::FileExists;
+        }
+    } else if (dir->drive->spec.caseSensitive) {
         struct stat st {};
         if (::fstatat(dirFd, taken.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             return ErrCode::FileExists;
@@ -692,13 +721,11 @@ Err DosServices::CreateUnnamed(HeldDirectory& held, P name, File& file) {
             return ErrCode::InvalidFunction; // the file system cannot: a named temporary
         return ErrorFromErrno(errno, ErrContext::Create);
     }
-    struct stat st {};
-    ::fstat(fd, &st);
+    // Its identity is read when something asks for it: a new file has no other opens.
     auto h = std::make_unique<HostFileHandle>(&s, fd, dir->prefix);
     h->drive_ = dir->drive;
     h->writable_ = true;
-    h->ticket_ = s.shares.Add(IdOf(st), 3, 0);
-    h->id_ = IdOf(st);
+    h->ticket_ = s.shares.AddOpen(fd, 3, 0);
     h->unnamedDir_ = std::move(dir);
     file = File(std::move(h));
     return ErrCode::Ok;

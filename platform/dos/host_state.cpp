@@ -139,6 +139,18 @@ void NameIndex::Lookup(int dirFd, const HostId& dirId, std::string_view name,
     }
 }
 
+void NameIndex::LookupOwn(int dirFd, const HostId& dirId, std::string_view name,
+                          std::vector<std::string>& matches) {
+    matches.clear();
+    auto it = entries_.find(dirId);
+    if (it == entries_.end()) return;
+    auto hit = it->second.names.find(FoldName(name));
+    if (hit == it->second.names.end()) return;
+    struct stat st {};
+    for (const auto& n : hit->second)
+        if (::fstatat(dirFd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) matches.push_back(n);
+}
+
 void NameIndex::TookOwnChange(int dirFd, Entry& entry) {
     struct stat st {};
     entry.own = ::fstat(dirFd, &st) == 0;
@@ -282,10 +294,19 @@ static unsigned Denied(unsigned share) {
     }
 }
 
+bool ShareTable::Is(const Entry& e, const HostId& id) {
+    if (e.fd >= 0) {
+        struct stat st {};
+        if (::fstat(e.fd, &st) != 0) return false;
+        e.id = IdOf(st);
+        e.fd = -1;
+    }
+    return e.id == id;
+}
+
 bool ShareTable::Allows(const HostId& id, unsigned access, unsigned share) const {
     for (const Entry& e : entries_) {
-        if (e.id != id)
-            continue;
+        if (!Is(e, id)) continue;
         if ((Denied(e.share) & access) || (Denied(share) & e.access))
             return false;
     }
@@ -298,6 +319,12 @@ unsigned ShareTable::Add(const HostId& id, unsigned access, unsigned share) {
     return t;
 }
 
+unsigned ShareTable::AddOpen(int fd, unsigned access, unsigned share) {
+    unsigned t = next_++;
+    entries_.push_back(Entry{t, HostId{}, access, share, fd});
+    return t;
+}
+
 void ShareTable::Remove(unsigned ticket) {
     auto it = std::find_if(entries_.begin(), entries_.end(),
                            [&](const Entry& e) { return e.ticket == ticket; });
@@ -306,8 +333,7 @@ void ShareTable::Remove(unsigned ticket) {
 
 bool ShareTable::IsOpen(const HostId& id) const {
     for (const Entry& e : entries_)
-        if (e.id == id)
-            return true;
+        if (Is(e, id)) return true;
     return false;
 }
 

@@ -71,6 +71,11 @@ public:
     // when withExact.
     void Lookup(int dirFd, const HostId& dirId, std::string_view name,
                 std::vector<std::string>& matches, bool withExact = false);
+    // The same among the names the index holds for the directory now, without reading it or
+    // asking whether another process changed it: for a directory known to hold only names
+    // the layer made. The exact name counts too.
+    void LookupOwn(int dirFd, const HostId& dirId, std::string_view name,
+                   std::vector<std::string>& matches);
     // The layer's own changes of a directory (dirFd), kept in its entry. The directory's
     // times read right after the change are remembered: while they stay, nobody else changed
     // the directory, so a copy into it does not read it again for every file.
@@ -144,6 +149,9 @@ public:
     // existing access. access: bit 0 read, bit 1 write; share: 0-4 as in the mode byte.
     bool Allows(const HostId& id, unsigned access, unsigned share) const;
     unsigned Add(const HostId& id, unsigned access, unsigned share);
+    // The same for a file open on fd whose identity nobody asked yet: it is read from fd only
+    // when another open needs it. The entry is removed before fd is closed.
+    unsigned AddOpen(int fd, unsigned access, unsigned share);
     void Remove(unsigned ticket);
     bool IsOpen(const HostId& id) const;
     std::size_t Count() const { return entries_.size(); }
@@ -152,9 +160,12 @@ public:
 private:
     struct Entry {
         unsigned ticket;
-        HostId id;
+        mutable HostId id;
         unsigned access, share;
+        mutable int fd = -1; // id is still to be read from it
     };
+    // Whether e is the file id; an identity still unread is read now.
+    static bool Is(const Entry& e, const HostId& id);
     std::vector<Entry> entries_; // in ticket order; few files are open at once
     unsigned next_ = 1;
 };

@@ -319,6 +319,34 @@ TEST_F(CopyEngineTest, ANameTakenWhileTheFileIsWrittenIsAskedAbout) {
     }
 }
 
+// Into a directory that was empty, a name is known taken only once ours is written: the
+// question comes then, as for any existing target, and nothing of either file is lost.
+TEST_F(CopyEngineTest, ANameTakenInAnEmptyTargetDuringTheCopyIsAskedAbout) {
+    for (const std::uint8_t answer : {FileAnswer::Yes, FileAnswer::No}) {
+        SCOPED_TRACE(answer == FileAnswer::Yes ? "Yes" : "No");
+        std::filesystem::remove_all(drives.Map.Host("d/NEW"));
+        std::filesystem::create_directories(drives.Map.Host("d/NEW"));
+        DirectoryNode* target = Node('D', "NEW");
+        ASSERT_NE(target, nullptr);
+        list = Files(*src);
+        errors.Calls.clear();
+        errors.Answers = {answer};
+        int copies = 0;
+        cancelAt = [&](std::uint8_t phase) {
+            if (phase == ProgressCopy && ++copies == 1) drives.File("d/NEW/b.txt", "theirs");
+            return false;
+        };
+        EXPECT_TRUE(target->CopyFiles(*list, false, progress));
+        EXPECT_EQ(CallsOf(errors),
+                  (std::vector<Call>{{-2, 9, "D:\\NEW\\b.txt", FileButtons::YesNoCancel}}));
+        EXPECT_TRUE(Content("d/NEW/a.txt") == Pattern(5000, 'a'));
+        EXPECT_TRUE(Content("d/NEW/b.txt") ==
+                    (answer == FileAnswer::Yes ? Pattern(3000, 'b') : std::string("theirs")));
+        EXPECT_EQ(HostNames("d/NEW").size(), 2u) << "a temporary or unnamed file was left";
+        ExpectIdle();
+    }
+}
+
 TEST_F(CopyEngineTest, TargetRemovedMeanwhileCopiesNothing) {
     std::filesystem::remove_all(drives.Map.Host("d/DST"));
     EXPECT_FALSE(dst->CopyFiles(*list, false, progress));

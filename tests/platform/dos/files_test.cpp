@@ -404,6 +404,63 @@ TEST_F(HeldDirectories, FilesAreSeenOnlyOnceLinkedAndTheLinkStillChecksTheName) 
     EXPECT_EQ(HostText("c/OUT/c.txt"), "late");
 }
 
+TEST_F(HeldDirectories, InADirectoryHeldEmptyANameIsKnownBeforeTheWriteOnlyWhenMadeHere) {
+    HeldDirectory blind, exact;
+    ASSERT_EQ(dos().HoldDirectory("C:\\OUT", blind), 0);
+    ASSERT_EQ(dos().HoldDirectory("E:\\OUT", exact), 0);
+    ASSERT_EQ(Make(blind, "mine.txt", "mine"), 0);
+    std::ofstream(map.Host("c/OUT/theirs.txt")) << "theirs";
+    struct Row {
+        HeldDirectory* held;
+        const char* name;
+        Err made;   // CreateUnnamed
+        Err linked; // LinkAs, once made
+    } rows[] = {
+        {&blind, "MINE.TXT", 80, 0}, // made through the layer: refused before the write
+        {&blind, "mine.txt", 80, 0},
+        {&blind, "THEIRS.TXT", 0, 80}, // made by another process: the link refuses it
+        {&exact, "mine.txt", 0, 80},
+        {&exact, "theirs.txt", 0, 80},
+        {&exact, "THEIRS.TXT", 0, 0}, // another name on a case-sensitive drive
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        File f;
+        ASSERT_EQ(dos().CreateUnnamed(*row.held, row.name, f), row.made);
+        if (row.made != 0) continue;
+        std::size_t n = 0;
+        ASSERT_EQ(f.Write("new", 3, n), 0);
+        EXPECT_EQ(f.LinkAs(row.name, Attr::Archive), row.linked);
+        EXPECT_EQ(f.Close(), 0);
+    }
+    EXPECT_EQ(HostText("c/OUT/mine.txt"), "mine");
+    EXPECT_EQ(HostText("c/OUT/theirs.txt"), "theirs");
+    EXPECT_EQ(HostText("c/OUT/THEIRS.TXT"), "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(map.Host("c/OUT")), {}), 3)
+        << "a refused file was left in the directory";
+}
+
+TEST_F(HeldDirectories, ANamedFileStillOpenKeepsItsSharing) {
+    HeldDirectory held;
+    ASSERT_EQ(dos().HoldDirectory("C:\\OUT", held), 0);
+    File made;
+    ASSERT_EQ(dos().CreateUnnamed(held, "open.txt", made), 0);
+    std::size_t n = 0;
+    ASSERT_EQ(made.Write("data", 4, n), 0);
+    ASSERT_EQ(made.LinkAs("open.txt", Attr::Archive), 0);
+    // The made file is open for writing: an open denying writers is refused, as are erasing
+    // and renaming it, until it is closed.
+    File other;
+    EXPECT_EQ(dos().Open("C:\\OUT\\OPEN.TXT", Mode::Read | Mode::DenyWrite, Create::OpenExisting, 0,
+                         other),
+              32);
+    EXPECT_EQ(dos().Erase("C:\\OUT\\open.txt"), 32);
+    EXPECT_EQ(made.Close(), 0);
+    EXPECT_EQ(dos().Open("C:\\OUT\\OPEN.TXT", Mode::Read | Mode::DenyWrite, Create::OpenExisting, 0,
+                         other),
+              0);
+}
+
 TEST_F(HeldDirectories, AHeldDirectoryIsFollowedWhereItIsMoved) {
     HeldDirectory held;
     ASSERT_EQ(dos().HoldDirectory("C:\\OUT", held), 0);
