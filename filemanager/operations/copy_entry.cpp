@@ -314,14 +314,8 @@ std::uint8_t CopyEntry::Finish(bool stamp) {
     }
     output->SetFileTime(time);
     if (unnamed_) return FinishUnnamed();
-    output->Close();
-    const bool good = output->Ok();
-    const int failure = good ? 0 : StreamFailure(*output);
-    output.reset();
-    if (!good) {
-        std::uint8_t answer =
-            ReportFileError(Code(failure), FileOp::Write, GetTargetPath(), FailureButtons());
-        if (answer == FileAnswer::Ok) answer = FileAnswer::No;
+    if (const int e = CloseOutput(0); e != 0) {
+        const std::uint8_t answer = ReportFailure(e, FileOp::Write);
         Discard();
         return answer;
     }
@@ -329,19 +323,26 @@ std::uint8_t CopyEntry::Finish(bool stamp) {
     return sourceItem != nullptr ? DeleteSource() : FileAnswer::Ok;
 }
 
+int CopyEntry::CloseOutput(int e) {
+    output->Close();
+    if (e == 0 && !output->Ok()) e = StreamFailure(*output);
+    output.reset();
+    return e;
+}
+
+std::uint8_t CopyEntry::ReportFailure(int e, std::uint16_t op) {
+    const std::uint8_t answer = ReportFileError(Code(e), op, GetTargetPath(), FailureButtons());
+    return answer == FileAnswer::Ok ? FileAnswer::No : answer;
+}
+
 std::uint8_t CopyEntry::FinishUnnamed() {
     const std::string& target = GetTargetPath();
     int e = output->LinkAs(name, attributes & FileAttr::Changeable);
     if (e == dos::ErrCode::FileExists) return ReplaceNameTaken();
-    bool named = e == 0;
-    output->Close();
-    if (e == 0 && !output->Ok()) e = StreamFailure(*output);
-    output.reset();
-    if (e != 0) {
+    const bool named = e == 0;
+    if (e = CloseOutput(e); e != 0) {
         if (named) RemoveFile(target);
-        std::uint8_t answer = ReportFileError(Code(e), FileOp::Write, target, FailureButtons());
-        if (answer == FileAnswer::Ok) answer = FileAnswer::No;
-        return answer;
+        return ReportFailure(e, FileOp::Write);
     }
     progress->CreatedPaths.push_back(target);
     return sourceItem != nullptr ? DeleteSource() : FileAnswer::Ok;
@@ -375,13 +376,8 @@ std::uint8_t CopyEntry::ReplaceNameTaken() {
         e = output->LinkAs(temp, attributes);
         if (e == 0) tempPath_ = dir + (dir.size() > 3 ? "\\" : "") + temp;
     }
-    output->Close();
-    if (e == 0 && !output->Ok()) e = StreamFailure(*output);
-    output.reset();
-    if (e != 0) {
-        std::uint8_t answer =
-            ReportFileError(Code(e), FileOp::Write, GetTargetPath(), FailureButtons());
-        if (answer == FileAnswer::Ok) answer = FileAnswer::No;
+    if (e = CloseOutput(e); e != 0) {
+        const std::uint8_t answer = ReportFailure(e, FileOp::Write);
         Discard();
         return answer;
     }
@@ -406,13 +402,12 @@ std::uint8_t CopyEntry::PutInPlace() {
     }
     kit::ClearDosError();
     if (e != 0) {
-        std::uint8_t answer = ReportFileError(Code(e), op, target, FailureButtons());
-        if (answer == FileAnswer::Ok) answer = FileAnswer::No;
+        const std::uint8_t answer = ReportFailure(e, op);
         Discard();
         return answer;
     }
     tempPath_.clear();
-    if (dos::HostId id; HostIdentity(target, id)) progress->CreatedFiles.insert(id);
+    progress->CreatedPaths.push_back(target);
     return FileAnswer::Ok;
 }
 

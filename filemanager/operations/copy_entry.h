@@ -89,6 +89,10 @@ private:
     // Finish for a file made unnamed: it takes its name, then closes.
     std::uint8_t FinishUnnamed();
     std::uint8_t ReplaceNameTaken();
+    // Closes the target and drops it; e, or the stream's failure when e is 0.
+    int CloseOutput(int e);
+    // Reports error e of op on the target; an OK skips the file (No).
+    std::uint8_t ReportFailure(int e, std::uint16_t op);
     std::uint8_t DeleteSource();
 
     // The data moved directly; 0, the write's error, or DirectCancelled.

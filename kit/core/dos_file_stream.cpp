@@ -101,6 +101,10 @@ bool DosFileStream::SeekFile(std::int64_t offset) {
     return true;
 }
 
+void DosFileStream::FileMoved(dos::Err err, std::size_t done) {
+    fileOffset_ = err == 0 ? fileOffset_ + static_cast<std::int64_t>(done) : -1;
+}
+
 bool DosFileStream::SetFileTime(std::uint32_t packed) {
     if (Status != StreamOk) return false;
     if (!file_.IsOpen()) return Check(dos::ErrCode::InvalidHandle);
@@ -167,7 +171,7 @@ bool DosFileStream::FlushWrites() {
     if (!SeekFile(bufferStart_)) return false;
     std::size_t done = 0;
     dos::Err err = file_.Write(buffer_.get(), length, done);
-    fileOffset_ = err == 0 ? fileOffset_ + static_cast<std::int64_t>(done) : -1;
+    FileMoved(err, done);
     if (err != 0) {
         Error(StreamError, err);
         return false;
@@ -202,7 +206,7 @@ std::size_t DosFileStream::DoRead(void* buffer, std::size_t count) {
         if (count - got >= bufferSize_) {
             // A large read goes straight to the caller.
             const dos::Err err = file_.Read(out + got, count - got, done);
-            fileOffset_ = err == 0 ? fileOffset_ + static_cast<std::int64_t>(done) : -1;
+            FileMoved(err, done);
             if (!Check(err) || done == 0) break;
             got += done;
             position_ += static_cast<std::int64_t>(done);
@@ -210,7 +214,7 @@ std::size_t DosFileStream::DoRead(void* buffer, std::size_t count) {
         }
         bufferLength_ = 0;
         const dos::Err err = file_.Read(Buffer(), bufferSize_, done);
-        fileOffset_ = err == 0 ? fileOffset_ + static_cast<std::int64_t>(done) : -1;
+        FileMoved(err, done);
         if (!Check(err)) break;
         bufferStart_ = position_;
         bufferLength_ = done;
@@ -239,7 +243,7 @@ std::size_t DosFileStream::DoWrite(const void* buffer, std::size_t count) {
         if (!SeekFile(position_)) return 0;
         std::size_t done = 0;
         const dos::Err err = file_.Write(in, count, done);
-        fileOffset_ = err == 0 ? fileOffset_ + static_cast<std::int64_t>(done) : -1;
+        FileMoved(err, done);
         position_ += static_cast<std::int64_t>(done);
         bufferStart_ = position_;
         if (err != 0) Error(StreamError, err);

@@ -52,8 +52,6 @@ public:
     // Writes what is buffered, then names a file made unnamed in its directory
     // (platform::dos::File::LinkAs). Any failure but 80 (the name is taken) is StreamError.
     platform::dos::Err LinkAs(std::string_view name, std::uint8_t attr);
-    // The host identity of the open file (platform::dos::File::Identity).
-    platform::dos::Err FileIdentity(platform::dos::HostId& id) { return file_.Identity(id); }
     // Copies up to count bytes from source's position to this stream's position inside the
     // host, past both streams' buffers (platform::dos::File::CopyFrom: at most dataLimit bytes
     // of data, holes kept), and moves both positions by done. 1 when the two files cannot be
@@ -81,6 +79,8 @@ private:
     std::uint8_t* Buffer();
     // Moves the file to offset unless it stands there already.
     bool SeekFile(std::int64_t offset);
+    // The file moved by done bytes of a read or write; after a failure its place is unknown.
+    void FileMoved(platform::dos::Err err, std::size_t done);
     bool Check(platform::dos::Err err);
 
     platform::dos::FileServices* services_;

@@ -145,8 +145,6 @@ public:
     }
     std::string Path() const override { return path_; }
 
-    Err Identity(HostId& id) override { return inner_->Identity(id); }
-
     // Naming a new file is its rename into place.
     Err LinkAs(std::string_view name, std::uint8_t attr) override {
         std::string final = path_;

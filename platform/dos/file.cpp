@@ -52,10 +52,6 @@ Err File::SetTime(std::uint32_t packed) {
 }
 Err File::Commit() { return handle_ ? handle_->Commit() : ErrCode::InvalidHandle; }
 
-Err File::Identity(HostId& id) {
-    return handle_ ? handle_->Identity(id) : ErrCode::InvalidHandle;
-}
-
 Err File::LinkAs(std::string_view name, std::uint8_t attr) {
     return handle_ ? handle_->LinkAs(name, attr) : ErrCode::InvalidHandle;
 }

@@ -100,12 +100,6 @@ public:
         done = 0;
         return ErrCode::InvalidFunction;
     }
-    // The host identity of the open file, as Identity gives it for its path; 1 where the
-    // backend has none of its own (the caller asks by path then).
-    virtual Err Identity(HostId& id) {
-        (void)id;
-        return ErrCode::InvalidFunction;
-    }
     // Gives a file made by CreateUnnamed its name in its directory, once it is complete:
     // attr's bits are stored on it first (nothing when they are what a new file shows
     // anyway), then the time set is applied. 80 when the name (or a case-blind match) exists;
@@ -139,7 +133,6 @@ public:
     Err SetTime(std::uint32_t packed); // applied at Close, after the last write
     Err Commit();
     Err LinkAs(std::string_view name, std::uint8_t attr); // FileHandle::LinkAs
-    Err Identity(HostId& id);                             // FileHandle::Identity
     // Copies from source inside the host (FileHandle::CopyFrom); 1 when the two cannot.
     Err CopyFrom(File& source, std::uint64_t count, std::uint64_t dataLimit, std::uint64_t& done,
                  bool& sourceFailed);

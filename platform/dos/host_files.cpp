@@ -308,17 +308,6 @@ public:
 
     std::string Path() const override { return path_; }
 
-    Err Identity(HostId& id) override {
-        if (fd_ < 0) return ErrCode::InvalidHandle;
-        if (!id_) {
-            struct stat st {};
-            if (::fstat(fd_, &st) != 0) return ErrorFromErrno(errno);
-            id_ = IdOf(st);
-        }
-        id = *id_;
-        return ErrCode::Ok;
-    }
-
     Err CopyFrom(FileHandle& source, std::uint64_t count, std::uint64_t dataLimit,
                  std::uint64_t& done, bool& sourceFailed) override {
         done = 0;
@@ -390,7 +379,6 @@ public:
 
     HostState* state_;
     DriveRecord* drive_ = nullptr;
-    std::optional<HostId> id_;              // the file's identity, once known
     std::optional<std::uint64_t> openSize_; // its size at the open, until the first change
     std::shared_ptr<HostHeldDirectory> unnamedDir_; // made unnamed in it and not named yet
     int fd_;
@@ -452,13 +440,12 @@ bool OpenByExactPath(HostState& s, std::string_view path, unsigned access, unsig
     DriveRecord& d = *drive;
     if (d.kind != DriveKind::Host || !d.root.Valid() || (access != 0 && d.spec.readOnly))
         return false;
-    struct open_how how {};
-    how.flags = std::uint64_t((access == 0   ? O_RDONLY
-                               : access == 1 ? O_WRONLY
-                                             : O_RDWR) |
-                              O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    Fd fd(int(::syscall(SYS_openat2, d.root.Get(), rel.c_str(), &how, sizeof how)));
+    const int flags = (access == 0   ? O_RDONLY
+                       : access == 1 ? O_WRONLY
+                                     : O_RDWR) |
+                      O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+    Fd fd(int(OpenBeneath(d.root.Get(), rel, std::uint64_t(flags),
+                          RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS)));
     struct stat st {};
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     if (access != 0 && !(st.st_mode & S_IWUSR)) {
@@ -474,7 +461,6 @@ bool OpenByExactPath(HostState& s, std::string_view path, unsigned access, unsig
     h->drive_ = &d;
     h->writable_ = access != 0;
     h->ticket_ = s.shares.Add(id, AccessBits(access), share);
-    h->id_ = id;
     h->openSize_ = std::uint64_t(st.st_size);
     file = File(std::move(h));
     e = ErrCode::Ok;

@@ -89,6 +89,22 @@ NameIndex::Entry* NameIndex::Build(int dirFd, const HostId& dirId) {
     return &entries_.emplace(dirId, std::move(e)).first->second;
 }
 
+bool NameIndex::StillThere(int dirFd, const Entry& entry, const std::string& key,
+                           std::string_view skip, std::vector<std::string>& matches) {
+    auto hit = entry.names.find(key);
+    if (hit == entry.names.end()) return true;
+    bool allThere = true;
+    struct stat st {};
+    for (const auto& n : hit->second) {
+        if (!skip.empty() && n == skip) continue;
+        if (::fstatat(dirFd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            matches.push_back(n);
+        else
+            allThere = false;
+    }
+    return allThere;
+}
+
 void NameIndex::Lookup(int dirFd, const HostId& dirId, std::string_view name,
                        std::vector<std::string>& matches, bool withExact) {
     matches.clear();
@@ -119,19 +135,8 @@ void NameIndex::Lookup(int dirFd, const HostId& dirId, std::string_view name,
     };
     for (int round = 0; e && round < 2; ++round) {
         matches.clear();
-        auto hit = e->names.find(key);
-        bool allThere = true;
-        if (hit != e->names.end()) {
-            struct stat st {};
-            for (const auto& n : hit->second) {
-                if (n == name && !withExact)
-                    continue;
-                if (::fstatat(dirFd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-                    matches.push_back(n);
-                else
-                    allThere = false;
-            }
-        }
+        const bool allThere =
+            StillThere(dirFd, *e, key, withExact ? std::string_view() : name, matches);
         if (fresh || (allThere && settled(*e)))
             return;
         e = Build(dirFd, dirId);
@@ -143,12 +148,7 @@ void NameIndex::LookupOwn(int dirFd, const HostId& dirId, std::string_view name,
                           std::vector<std::string>& matches) {
     matches.clear();
     auto it = entries_.find(dirId);
-    if (it == entries_.end()) return;
-    auto hit = it->second.names.find(FoldName(name));
-    if (hit == it->second.names.end()) return;
-    struct stat st {};
-    for (const auto& n : hit->second)
-        if (::fstatat(dirFd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) matches.push_back(n);
+    if (it != entries_.end()) StillThere(dirFd, it->second, FoldName(name), {}, matches);
 }
 
 void NameIndex::TookOwnChange(int dirFd, Entry& entry) {

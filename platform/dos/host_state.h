@@ -95,6 +95,10 @@ private:
         std::list<HostId>::iterator lru;
     };
     Entry* Build(int dirFd, const HostId& dirId);
+    // Adds to matches the names entry holds for key that are still in the directory, all but
+    // skip; false when one of them is gone.
+    static bool StillThere(int dirFd, const Entry& entry, const std::string& key,
+                           std::string_view skip, std::vector<std::string>& matches);
     // The directory's times now, after a change of ours that entry took in.
     static void TookOwnChange(int dirFd, Entry& entry);
     std::uint64_t builds_ = 0;

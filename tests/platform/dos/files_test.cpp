@@ -448,8 +448,8 @@ TEST_F(HeldDirectories, ANamedFileStillOpenKeepsItsSharing) {
     std::size_t n = 0;
     ASSERT_EQ(made.Write("data", 4, n), 0);
     ASSERT_EQ(made.LinkAs("open.txt", Attr::Archive), 0);
-    // The made file is open for writing: an open denying writers is refused, as are erasing
-    // and renaming it, until it is closed.
+    // The made file is open for writing: an open denying writers is refused, and so is
+    // erasing it, until it is closed.
     File other;
     EXPECT_EQ(dos().Open("C:\\OUT\\OPEN.TXT", Mode::Read | Mode::DenyWrite, Create::OpenExisting, 0,
                          other),
